@@ -156,7 +156,7 @@ TEST(TwoEngineCopies, NeitherWaitsForAnotherProcessNorLeavesAFile) {
         for (int i = 0; i < 5; ++i) result[1] += copy->trap(d, nullptr, nullptr);
         XCloseDisplay(d);
     };
-    alarm(60);  // both starts take about a second together
+    alarm(60);  // both starts together take well under a second
     std::thread ta(run, &a, results[0]), tb(run, &b, results[1]);
     ta.join();
     tb.join();
