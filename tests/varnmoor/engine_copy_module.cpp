@@ -30,8 +30,11 @@ extern "C" __attribute__((visibility("default"))) int tavrel_engine_copy_cycle(i
 }
 
 // A protocol error inside this copy's trap: caught, the host lives on.
-extern "C" __attribute__((visibility("default"))) int tavrel_engine_copy_trap(Display* display) {
+// `inside`, where given, runs first, while the trap holds the process's lock.
+extern "C" __attribute__((visibility("default"))) int tavrel_engine_copy_trap(Display* display, void (*inside)(void*),
+                                                                            void* context) {
     tavrel::XErrorTrap trap(display);
+    if (inside != nullptr) inside(context);
     XDestroyWindow(display, 0x7FFFFFF);  // no such window
     return trap.failed() ? 1 : 0;
 }

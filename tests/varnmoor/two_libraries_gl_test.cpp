@@ -2,20 +2,29 @@
 // local symbols, as the two effect libraries carry them: their engines start
 // and stop at the same moments without a second freeglut initialisation,
 // their X error traps never interleave, and when one library unloads no
-// handler of it stays installed while the other goes on rendering.
+// handler of it stays installed while the other goes on rendering. They
+// take turns among themselves only, never waiting for another process.
 #include <gtest/gtest.h>
 
 #include <GL/freeglut.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 using Cycle = int (*)(int);
-using Trap = int (*)(Display*);
+using Trap = int (*)(Display*, void (*)(void*), void*);
 
 struct Copy {
     void* library = nullptr;
@@ -55,13 +64,13 @@ TEST(TwoEngineCopies, StartStopTrapAndUnloadConcurrently) {
         std::thread ta([&] {
             done_a = a.cycle(kRounds);
             Display* d = XOpenDisplay(nullptr);
-            for (int i = 0; i < 20; ++i) caught_a += a.trap(d);
+            for (int i = 0; i < 20; ++i) caught_a += a.trap(d, nullptr, nullptr);
             XCloseDisplay(d);
         });
         std::thread tb([&] {
             done_b = b.cycle(kRounds);
             Display* d = XOpenDisplay(nullptr);
-            for (int i = 0; i < 20; ++i) caught_b += b.trap(d);
+            for (int i = 0; i < 20; ++i) caught_b += b.trap(d, nullptr, nullptr);
             XCloseDisplay(d);
         });
         ta.join();
@@ -92,6 +101,72 @@ TEST(TwoEngineCopies, StartStopTrapAndUnloadConcurrently) {
     const auto io_after = XSetIOErrorHandler(keep_io);
     XSetIOErrorHandler(io_after);
     EXPECT_EQ(io_after, io_before);
+}
+
+// A child forked inside one library's trap keeps what the trap held, and
+// locks the files in the temporary folder that a lock shared by the user's
+// processes would use; then both libraries start their engines and trap
+// errors at once. Neither waits for the child (a wait would last until the
+// alarm ends the test), and the folder gains no file.
+struct LockingChild {
+    const char* paths[2];
+    int ready[2], release[2];
+    pid_t pid = -1;
+    static void fork_inside(void* self) {
+        LockingChild& c = *static_cast<LockingChild*>(self);
+        if ((c.pid = fork()) != 0) return;
+        // Async-signal-safe calls only: the parent has threads. An
+        // open-file-description lock is refused where the trap's inherited
+        // description holds it already.
+        char held = 'y';
+        close(c.release[1]);
+        for (const char* path : c.paths) {
+            const int fd = open(path, O_RDWR | O_CREAT, 0600);
+            struct flock lock = {};
+            lock.l_type = F_WRLCK;
+            if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) held = 'n';
+            if (fd >= 0) fcntl(fd, F_OFD_SETLK, &lock);
+        }
+        if (write(c.ready[1], &held, 1) == 1) read(c.release[0], &held, 1);
+        _exit(0);
+    }
+};
+
+TEST(TwoEngineCopies, NeitherWaitsForAnotherProcessNorLeavesAFile) {
+    Copy a("engine_copy_a.so"), b("engine_copy_b.so");
+    ASSERT_TRUE(a.cycle && a.trap && b.cycle && b.trap) << dlerror();
+    std::string tmp = (std::filesystem::temp_directory_path() / "tavrel-tmp-XXXXXX").string();
+    ASSERT_NE(mkdtemp(&tmp[0]), nullptr);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    const std::string uid = std::to_string(getuid());
+    const std::string paths[2] = {tmp + "/.tavrel-x-error-trap-" + uid + ".lock",
+                                  tmp + "/.tavrel-glut-init-" + uid + ".lock"};
+    LockingChild child{{paths[0].c_str(), paths[1].c_str()}, {}, {}};
+    ASSERT_TRUE(pipe(child.ready) == 0 && pipe(child.release) == 0);
+    Display* display = XOpenDisplay(nullptr);
+    EXPECT_EQ(a.trap(display, &LockingChild::fork_inside, &child), 1);
+    XCloseDisplay(display);
+    char held = 'n';
+    ASSERT_TRUE(child.pid > 0 && read(child.ready[0], &held, 1) == 1 && held == 'y');
+
+    int results[2][2] = {};  // engine cycles done, errors caught
+    const auto run = [](Copy* copy, int* result) {
+        result[0] = copy->cycle(1);
+        Display* d = XOpenDisplay(nullptr);
+        for (int i = 0; i < 5; ++i) result[1] += copy->trap(d, nullptr, nullptr);
+        XCloseDisplay(d);
+    };
+    alarm(60);  // both starts together take well under a second
+    std::thread ta(run, &a, results[0]), tb(run, &b, results[1]);
+    ta.join();
+    tb.join();
+    alarm(0);
+    close(child.release[1]);
+    waitpid(child.pid, nullptr, 0);
+    for (const auto& result : results) EXPECT_EQ(std::vector<int>(result, result + 2), std::vector<int>({1, 5}));
+    const std::set<std::filesystem::path> left(std::filesystem::directory_iterator(tmp), {});
+    EXPECT_EQ(left, std::set<std::filesystem::path>(paths, paths + 2));
+    std::filesystem::remove_all(tmp);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 #include <GL/glx.h>
+#include <unistd.h>
 
 #include <tbb/blocked_range.h>
 #include <tbb/info.h>
@@ -93,6 +94,20 @@ TEST(XErrorTrap, ProtocolErrorsBecomeAFailureNotAnExit) {
         // A new trap starts clean.
         tavrel::XErrorTrap trap(display);
         EXPECT_FALSE(trap.failed());
+    }
+    {
+        // A trap inside a trap starts at once (one that waited for the outer
+        // would hang until the alarm) and leaves the outer's handler on.
+        alarm(30);
+        tavrel::XErrorTrap outer(display);
+        {
+            tavrel::XErrorTrap inner(display);
+            XDestroyWindow(display, 0x7FFFFFF);
+            EXPECT_TRUE(inner.failed());
+        }
+        alarm(0);
+        XDestroyWindow(display, 0x7FFFFFE);
+        EXPECT_TRUE(outer.failed());
     }
     XCloseDisplay(display);
 }
