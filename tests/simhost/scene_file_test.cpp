@@ -96,6 +96,7 @@ TEST(SceneFile, ExampleLoadsIntoTheModel) {
     // Unnamed light values keep the model's defaults.
     EXPECT_EQ(scene.layer(4).light_type, AEGP_LightType_AMBIENT);
     EXPECT_EQ(stream(scene.layer(4), AEGP_LayerStream_INTENSITY), 100.0);
+    EXPECT_EQ(stream(scene.layer(4), AEGP_LayerStream_CASTS_SHADOWS), 0.0);
 
     // Values as a user types them, in the order written: a later edit may
     // depend on an earlier one.
