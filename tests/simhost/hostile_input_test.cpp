@@ -274,8 +274,7 @@ TEST(HostileInput, EachIsRefusedInWordsWithoutOutputOrLargeMemory) {
         {{"--grid", ""}, "--grid needs a file path, not an empty one\n"},
         {{"--scene", late_time}, "scene: time: expected a number from -1e+06 to 1e+06\n"},
         {{"--scene", overflow},
-         "scene: comp.duration: a number beyond what a scene holds ([json.exception.out_of_range.406] number "
-         "overflow parsing '1e400')\n"},
+         "scene: comp.duration: the number 1e400 at line 1, column 23 is beyond what a scene holds\n"},
         {{"--scene", far_camera}, "scene: camera.position[2]: expected a number from -1e+07 to 1e+07\n"},
         {{"--scene", keys}, "scene: keyframes.Rotation[0][0]: expected a number from -1e+06 to 1e+06\n"},
         {{"--scene", in_point}, "scene: layer.in_point: expected a number from -1e+06 to 1e+06\n"},
