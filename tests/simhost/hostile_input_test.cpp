@@ -219,6 +219,7 @@ TEST(HostileInput, EachIsRefusedInWordsWithoutOutputOrLargeMemory) {
     const std::string header_cut = write("header_cut.kztq", saved.substr(0, 7));
     const std::string points_cut = write("points_cut.kztq", saved.substr(0, 100));
     const std::string bad_trailer = write("bad_trailer.kztq", saved.substr(0, saved.size() - 4) + "KZTX");
+    const std::string two_grids = write("two_grids.kztq", saved + saved);
 
     struct Case {
         std::vector<std::string> options;
@@ -269,6 +270,9 @@ TEST(HostileInput, EachIsRefusedInWordsWithoutOutputOrLargeMemory) {
         {{"--grid", points_cut}, points_cut + ": a saved grid of 1 x 1 cells cut short (100 of its 308 bytes)\n"},
         {{"--grid", bad_trailer},
          bad_trailer + ": a saved grid of 1 x 1 cells that does not end with \"KZTQ\" (bytes 304 to 307)\n"},
+        {{"--load", two_grids},
+         two_grids + ": a saved grid of 1 x 1 cells with 308 bytes after its closing \"KZTQ\" (bytes 308 to 615)\n", 0,
+         "grid"},
         {{"--input", ""}, "--input needs a file path, not an empty one\n"},
         {{"--scene", ""}, "--scene needs a file path, not an empty one\n"},
         {{"--grid", ""}, "--grid needs a file path, not an empty one\n"},
