@@ -103,7 +103,8 @@ AEGP_ThreeDVal point(const Json& j, const std::string& path, double limit, doubl
 // goes deeper, before the rest is read.
 constexpr size_t kMaxSceneDepth = 4;
 
-// The reader's own words for what broke a token, by the words it gives.
+// What broke a token, in a user's words, by the JSON library's own text for
+// it (which names no place a user would look for: that is added).
 const std::pair<const char*, const char*> kTokenProblems[] = {
     {"invalid number; expected digit after '-'", "a number without a digit after its '-'"},
     {"invalid number; expected digit after '.'", "a number without a digit after its '.'"},
@@ -122,7 +123,8 @@ const std::pair<const char*, const char*> kTokenProblems[] = {
     {"invalid BOM; must be 0xEF 0xBB 0xBF if given", "a broken byte-order mark (0xEF 0xBB 0xBF where there is one)"},
 };
 
-// What the parser expected, by the part of the text it was reading.
+// What the parser expected, by the part of the text it was reading (its
+// own word for it).
 const std::pair<const char*, const char*> kExpectations[] = {
     {"object key", " where a key in double quotes should be"},
     {"object separator", " where ':' should follow the key"},

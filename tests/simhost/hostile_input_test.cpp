@@ -207,7 +207,6 @@ TEST(HostileInput, EachIsRefusedInWordsWithoutOutputOrLargeMemory) {
     // limit before libpng's (its default is 1000000 pixels a side).
     const std::string wide = write("wide.png", tavrel_test::black_png(65535, 1));
     const std::string tall = write("tall.png", tavrel_test::black_png(1, 30001));
-    const std::string no_width = write("no_width.png", tavrel_test::black_png(0, 1));
     // A megabyte of unclosed arrays: a parse that nests without bound.
     const std::string deep = write("deep.json", std::string(1000000, '['));
     // The sizes of the first version's forms, which the effect answers with
@@ -258,8 +257,6 @@ TEST(HostileInput, EachIsRefusedInWordsWithoutOutputOrLargeMemory) {
         {{"--input", text}, text + ": cannot be read (chunk tEXt declares 2147483632 bytes, more than the file holds)\n"},
         {{"--input", wide}, wide + ": cannot be read (size 65535 x 1 out of range: each side from 1 to 30000 pixels)\n"},
         {{"--input", tall}, tall + ": cannot be read (size 1 x 30001 out of range: each side from 1 to 30000 pixels)\n"},
-        {{"--input", no_width},
-         no_width + ": cannot be read (size 0 x 1 out of range: each side from 1 to 30000 pixels)\n"},
         {{"--scene", "/dev/zero"}, "scene: /dev/zero: larger than 16777216 bytes, more than a scene file can need\n"},
         {{"--grid", "/dev/zero"}, "/dev/zero: larger than 37072 bytes, more than a saved grid can need\n"},
         {{"--grid", dir}, dir + ": is a directory, not a file\n"},

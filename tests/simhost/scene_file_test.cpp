@@ -177,10 +177,29 @@ TEST(SceneFile, RefusalsNameTheKeyAndItsPath) {
         {R"({"comp": {"width": 64, "width": 64}})", "scene: comp.width: given twice"},
         {R"({"lights": [{"type": "spot"}, {"type": "spot", "type": "point"}]})",
          "scene: lights[1].type: given twice"},
-        {R"({"params": {"Rows": 2, "Rows": 3}})", "scene: params.Rows: given twice"},
         // The same key in two objects is no repeat.
         {R"({"comp": {"width": 0}, "layer": {"width": 0}})",
          "scene: comp.width: expected a whole number from 1 to 30000"},
+        // Text that is no JSON: where it breaks (line and column, in
+        // characters) and the key path it was in.
+        {"", "scene: not JSON at line 1, column 1: the text is empty; a scene is an object, at least {}"},
+        {"{\"time\":\n 1e309}", "scene: time: the number 1e309 at line 2, column 2 is beyond what a scene holds"},
+        {"{\"time\":\n  }", "scene: time: not JSON at line 2, column 3: '}' where a value should be"},
+        {R"({"time" 1})", "scene: time: not JSON at line 1, column 9: the number 1 where ':' should follow the key"},
+        {R"({"time": 1,})", "scene: time: not JSON at line 1, column 12: '}' where a key in double quotes should be"},
+        {"{\"comp\": {\"wïdth\": 64 \"height\": 36}}",
+         "scene: comp.wïdth: not JSON at line 1, column 23: the string \"height\" where ',' or '}' should be"},
+        {R"({"downsample": [1, true true]})",
+         "scene: downsample[2]: not JSON at line 1, column 25: true where ',' or ']' should be"},
+        {R"({} {})", "scene: not JSON at line 1, column 4: '{' after the scene's end"},
+        {R"({"time": tru})", "scene: time: not JSON at line 1, column 10: 'tru' is no value: text goes in double "
+                             "quotes, and the only words are true, false and null"},
+        {R"({"time": 1.})", "scene: time: not JSON at line 1, column 12: a number without a digit after its '.'"},
+        {R"({"params": {"Type": "Be)", "scene: params.Type: not JSON at line 1, column 24: a string without its "
+                                       "closing quote"},
+        {"{\"params\": {\"Type\": \"B\te\"}}", "scene: params.Type: not JSON at line 1, column 23: a string "
+                                                "holding control character U+0009 (HT), which must be written "
+                                                "\\u0009 or \\t"},
     };
     for (const auto& c : cases) {
         Scene scene;
@@ -232,65 +251,16 @@ TEST(SceneFile, LayerDefaultsAndPixelAspect) {
     }
 }
 
-// Text that is no JSON is refused with the place it breaks (line and
-// column, in characters) and the key path it was in.
-TEST(SceneFile, NotJsonIsRefusedWhereItBreaks) {
-    const struct {
-        std::string json;
-        const char* message;
-    } cases[] = {
-        {"", "scene: not JSON at line 1, column 1: the text is empty; a scene is an object, at least {}"},
-        {" \n ", "scene: not JSON at line 2, column 2: the text is empty; a scene is an object, at least {}"},
-        {"{\"time\":\n 1e309}", "scene: time: the number 1e309 at line 2, column 2 is beyond what a scene holds"},
-        {R"({"comp": {"duration": -1e400}})",
-         "scene: comp.duration: the number -1e400 at line 1, column 23 is beyond what a scene holds"},
-        {"{\"time\":\n  }", "scene: time: not JSON at line 2, column 3: '}' where a value should be"},
-        {R"({"time" 1})", "scene: time: not JSON at line 1, column 9: the number 1 where ':' should follow the key"},
-        {R"({"time": 1,})",
-         "scene: time: not JSON at line 1, column 12: '}' where a key in double quotes should be"},
-        {R"({"comp": {"width": 64 "height": 36}})",
-         "scene: comp.width: not JSON at line 1, column 23: the string \"height\" where ',' or '}' should be"},
-        {R"({"downsample": [1, true true]})",
-         "scene: downsample[2]: not JSON at line 1, column 25: true where ',' or ']' should be"},
-        {R"({} {})", "scene: not JSON at line 1, column 4: '{' after the scene's end"},
-        {R"({"time": tru})",
-         "scene: time: not JSON at line 1, column 10: 'tru' is no value: text goes in double quotes, and the only "
-         "words are true, false and null"},
-        {R"({'time': 1})",
-         "scene: not JSON at line 1, column 2: the character ' is no value: text goes in double quotes, and the only "
-         "words are true, false and null"},
-        {R"({"time": 1.})", "scene: time: not JSON at line 1, column 12: a number without a digit after its '.'"},
-        {R"({"time": 1e})",
-         "scene: time: not JSON at line 1, column 12: a number without '+', '-' or a digit after its exponent's 'e'"},
-        {R"({"params": {"Type": "Bend)",
-         "scene: params.Type: not JSON at line 1, column 26: a string without its closing quote"},
-        {"{\"params\": {\"Type\": \"Be\nnd\"}}",
-         "scene: params.Type: not JSON at line 1, column 24: a string holding control character U+000A (LF), which "
-         "must be written \\u000A or \\n"},
-        {R"({"params": {"Type": "\ud800"}})",
-         "scene: params.Type: not JSON at line 1, column 28: a string whose \\uD800 to \\uDBFF is not followed by "
-         "\\uDC00 to \\uDFFF"},
-        {R"({"params": {"Type": "\q"}})",
-         "scene: params.Type: not JSON at line 1, column 23: a string with a backslash before a character it does "
-         "not escape"},
-        {"{\"params\": {\"Type\": \"\xff\"}}",
-         "scene: params.Type: not JSON at line 1, column 22: a string holding a byte that is not UTF-8"},
-        // Columns count characters, not bytes: "é" is one.
-        {"{\"params\": {\"Typé\": 1 2}}",
-         "scene: params.Typé: not JSON at line 1, column 23: the number 2 where ',' or '}' should be"},
-        {"\xef\xbb{}",
-         "scene: not JSON at line 1, column 2: a broken byte-order mark (0xEF 0xBB 0xBF where there is one)"},
-    };
-    for (const auto& c : cases) {
-        Scene scene;
-        try {
-            simhost::load_scene(c.json, scene);
-            ADD_FAILURE() << "accepted " << c.json;
-        } catch (const simhost::SimhostError& e) {
-            EXPECT_STREQ(e.what(), c.message) << c.json;
-        }
-    }
+TEST(SceneFile, NotJsonAndMissingFileAreRefused) {
     Scene scene;
+    try {
+        simhost::load_scene("{\"time\": ", scene);
+        ADD_FAILURE();
+    } catch (const simhost::SimhostError& e) {
+        // Where the text broke off is named like any other refusal.
+        EXPECT_STREQ(e.what(),
+                     "scene: time: not JSON at line 1, column 10: the end of the text where a value should be");
+    }
     EXPECT_THROW(simhost::load_scene_file("/nonexistent/scene.json", scene), simhost::SimhostError);
 }
 

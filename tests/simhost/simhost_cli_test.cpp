@@ -46,22 +46,18 @@ TEST(SimhostCli, BadInputGetsAClearErrorAndNonZeroExit) {
     const std::string text_file = testing::TempDir() + "not_a_library_" + std::to_string(getpid()) + ".txt";
     std::ofstream(text_file) << "plain text, not ELF\n";
     const std::string fixtures = TAVREL_FIXTURE_DIR;
-    // A library built for another processor: the loader would say only "No
-    // such file or directory".
+    // A library built for another processor (its e_machine patched), which
+    // the loader calls "No such file or directory".
     const std::string foreign = testing::TempDir() + "foreign_" + std::to_string(getpid()) + ".so";
-    std::string elf;
-    {
-        std::ifstream in(fixtures + "/fixture_no_entry.so", std::ios::binary);
-        elf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::ifstream in(fixtures + "/fixture_no_entry.so", std::ios::binary);
+    std::string elf(std::istreambuf_iterator<char>(in), {});
 #if defined(__aarch64__)
-    const char machine = char(62), *built_for = "x86-64", *here = "AArch64";
+    const char* const built_for = "x86-64", *here = "AArch64";
+    elf.replace(18, 2, "\x3e\0", 2);
 #else
-    const char machine = char(183), *built_for = "AArch64", *here = "x86-64";
+    const char* const built_for = "AArch64", *here = "x86-64";
+    elf.replace(18, 2, "\xb7\0", 2);
 #endif
-    ASSERT_GT(elf.size(), 20u);
-    elf[18] = machine;  // e_machine, little-endian
-    elf[19] = 0;
     std::ofstream(foreign, std::ios::binary) << elf;
     struct Case {
         std::string args;
