@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "simhost/simhost_error.h"
 
@@ -27,7 +28,40 @@ std::string string_at(const std::vector<uint8_t>& table, uint32_t offset) {
     return std::string(begin, std::find(begin, table.end(), uint8_t(0)));
 }
 
+// EM_LOONGARCH, which an older elf.h lacks.
+constexpr uint16_t kLoongArch = 258;
+
+// The processors a 64-bit little-endian library is built for, and a few
+// others a user may come across.
+const std::pair<uint16_t, const char*> kMachines[] = {
+    {EM_X86_64, "x86-64"}, {EM_AARCH64, "AArch64"},    {EM_RISCV, "RISC-V"}, {EM_PPC64, "PowerPC64"},
+    {kLoongArch, "LoongArch"}, {EM_MIPS, "MIPS"},          {EM_IA_64, "IA-64"},  {EM_SPARCV9, "SPARC V9"},
+    {EM_S390, "S/390"},    {EM_386, "x86 (32-bit)"},   {EM_ARM, "ARM (32-bit)"},
+};
+
 }  // namespace
+
+uint16_t host_machine() {
+#if defined(__x86_64__)
+    return EM_X86_64;
+#elif defined(__aarch64__)
+    return EM_AARCH64;
+#elif defined(__riscv) && __riscv_xlen == 64
+    return EM_RISCV;
+#elif defined(__powerpc64__)
+    return EM_PPC64;
+#elif defined(__loongarch64)
+    return kLoongArch;
+#else
+    return EM_NONE;
+#endif
+}
+
+std::string machine_name(uint16_t machine) {
+    for (const auto& m : kMachines)
+        if (m.first == machine) return m.second;
+    return "machine " + std::to_string(machine);
+}
 
 ElfFile::ElfFile(const std::string& path) : path_(path) {
     // Looked at before it is opened: opening a pipe waits for its writer.
@@ -48,6 +82,7 @@ ElfFile::ElfFile(const std::string& path) : path_(path) {
         if (eh.e_ident[EI_CLASS] != ELFCLASS64 || eh.e_ident[EI_DATA] != ELFDATA2LSB)
             throw SimhostError(path + " is not a 64-bit little-endian library");
         if (eh.e_type != ET_DYN) throw SimhostError(path + " is not a shared library");
+        machine_ = eh.e_machine;
         if (eh.e_shentsize != sizeof(Elf64_Shdr)) throw SimhostError(path + ": unexpected section header size");
 
         // At most 65535 headers of 64 bytes: 4 MB, read at once.

@@ -15,6 +15,12 @@ namespace simhost {
 // take a few kilobytes (its debugging symbols some megabytes).
 constexpr uint64_t kMaxSectionBytes = uint64_t(64) << 20;
 
+// The processor this program runs on as an ELF header names it (EM_NONE
+// where it is none this file knows), and a processor's name as its makers
+// write it ("x86-64", "AArch64"), else its number.
+uint16_t host_machine();
+std::string machine_name(uint16_t machine);
+
 class ElfFile {
 public:
     // Throws SimhostError when the file cannot be read, is not a regular
@@ -34,6 +40,9 @@ public:
     // with global or weak binding, sorted.
     std::vector<std::string> defined_dynamic_symbols() const;
 
+    // The processor the code is built for (the header's e_machine, EM_*).
+    uint16_t machine() const { return machine_; }
+
 private:
     struct Section {
         std::string name;
@@ -51,6 +60,7 @@ private:
     std::string path_;
     int fd_ = -1;
     uint64_t file_size_ = 0;
+    uint16_t machine_ = 0;
     std::vector<Section> sections_;
 };
 

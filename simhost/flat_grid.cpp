@@ -104,6 +104,12 @@ std::string flat_grid_problem(const std::vector<uint8_t>& bytes) {
     if (std::memcmp(bytes.data() + size - kFlatGridMarkBytes, "KZTQ", kFlatGridMarkBytes) != 0)
         return grid + " that does not end with \"KZTQ\" (bytes " + std::to_string(size - kFlatGridMarkBytes) + " to " +
                std::to_string(size - 1) + ")";
+    // Whatever follows, even a second grid, is no part of this one.
+    const size_t extra = bytes.size() - size;
+    if (extra == 1) return grid + " with 1 byte after its closing \"KZTQ\" (byte " + std::to_string(size) + ")";
+    if (extra > 1)
+        return grid + " with " + std::to_string(extra) + " bytes after its closing \"KZTQ\" (bytes " +
+               std::to_string(size) + " to " + std::to_string(bytes.size() - 1) + ")";
     return "";
 }
 

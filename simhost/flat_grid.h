@@ -35,7 +35,8 @@ uint32_t flat_grid_u32(const std::vector<uint8_t>& bytes, size_t at);
 
 // What a user is told about a file that is no saved grid the effect could
 // read, in words: empty, without the mark, of another version, cut short of
-// the size its counts give, or without the closing mark. Empty for a file
+// the size its counts give, without the closing mark, or with bytes after
+// it. Empty for a file
 // whose frame is sound (the effect reads the points and refuses counts that
 // describe no grid).
 std::string flat_grid_problem(const std::vector<uint8_t>& bytes);

@@ -246,6 +246,16 @@ std::unique_ptr<OwnedWorld> read_png_file(const std::string& path, int bpc, PngH
     png_byte signature[8] = {};
     if (std::fread(signature, 1, 8, f.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0)
         throw SimhostError(path + ": not a PNG file");
+    // The size is checked here, before libpng reads the header: past the
+    // limits it is given, libpng says only "Invalid IHDR data".
+    png_byte ihdr[16];
+    if (std::fread(ihdr, 1, 16, f.get()) == 16 && std::memcmp(ihdr + 4, "IHDR", 4) == 0) {
+        const png_uint_32 width = png_get_uint_32(ihdr + 8), height = png_get_uint_32(ihdr + 12);
+        if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
+            throw SimhostError(path + ": cannot be read (size " + std::to_string(width) + " x " +
+                               std::to_string(height) + " out of range: each side from 1 to " +
+                               std::to_string(kMaxSide) + " pixels)");
+    }
     long file_bytes = -1;
     if (std::fseek(f.get(), 0, SEEK_END) == 0) file_bytes = std::ftell(f.get());
     if (file_bytes < 0) throw SimhostError(path + ": cannot be read (not a file that can be measured)");
@@ -263,10 +273,6 @@ std::unique_ptr<OwnedWorld> read_png_file(const std::string& path, int bpc, PngH
     if (ok) {
         png_set_sig_bytes(png, 8);
         ok = png_read_header(png, info, f.get(), &width, &height, &depth, &passes, &raw_bytes, origin);
-    }
-    if (ok && (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)) {
-        message = "size " + std::to_string(width) + " x " + std::to_string(height) + " out of range";
-        ok = false;
     }
     if (ok && double(raw_bytes) > kMaxDeflateRatio * double(image_data_bytes) + 1024.0) {
         message = "declares " + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than its " +

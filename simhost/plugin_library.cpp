@@ -1,6 +1,7 @@
 #include "simhost/plugin_library.h"
 
 #include <dlfcn.h>
+#include <elf.h>
 
 #include "resources/pipl.h"
 #include "simhost/elf_file.h"
@@ -31,6 +32,11 @@ PluginLibrary::PluginLibrary(const std::string& path) : path_(path) {
     if (pipl_.kind != "eFKT") throw SimhostError(path + " is not an effect (kind " + pipl_.kind + ")");
     exported_ = elf.defined_dynamic_symbols();
 
+    // The loader skips a library built for another processor and says only
+    // that the file was not found.
+    if (host_machine() != EM_NONE && elf.machine() != host_machine())
+        throw SimhostError("cannot load " + path + ": built for " + machine_name(elf.machine()) + ", not " +
+                           machine_name(host_machine()));
     // A relative path would make dlopen search the library path instead.
     const std::string open_path = path.find('/') == std::string::npos ? "./" + path : path;
     // The library stays mapped after it is closed: the GL driver it brings in

@@ -13,7 +13,8 @@ namespace simhost {
 class PluginLibrary {
 public:
     // Throws SimhostError: a missing file, a file that is not a shared
-    // library, no property list, no entry point.
+    // library or is built for another processor, no property list, no
+    // entry point.
     explicit PluginLibrary(const std::string& path);
     // The effect whose property list is in the file at path, with its entry
     // point linked into this program instead of loaded: for tests that look

@@ -102,7 +102,7 @@ SceneLayer& Scene::add_light(AEGP_LightType type) {
     l.streams[AEGP_LayerStream_CONE_FEATHER].set(one_d(50.0));
     l.streams[AEGP_LayerStream_SHADOW_DARKNESS].set(one_d(100.0));
     l.streams[AEGP_LayerStream_SHADOW_DIFFUSION].set(one_d(0.0));
-    l.streams[AEGP_LayerStream_CASTS_SHADOWS].set(one_d(1.0));
+    l.streams[AEGP_LayerStream_CASTS_SHADOWS].set(one_d(0.0));
     return l;
 }
 

@@ -89,8 +89,9 @@ public:
     // at the origin, zoom and focus distance 1000, depth of field off,
     // aperture and blur level 0).
     SceneLayer& add_camera(AEGP_CameraType type = AEGP_CameraType_PERSPECTIVE);
-    // A light layer with every stream a light reads: intensity 100, white,
-    // cone 90, feather 50, darkness 100, diffusion 0, casting shadows.
+    // A light layer with every stream a light reads, as the host makes a new
+    // one: intensity 100, white, cone 90, feather 50, darkness 100,
+    // diffusion 0, casting no shadows.
     SceneLayer& add_light(AEGP_LightType type);
 
     size_t layer_count() const { return layers_.size(); }

@@ -1,9 +1,14 @@
 #include "simhost/scene_file.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
+#include <unordered_set>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -98,10 +103,108 @@ AEGP_ThreeDVal point(const Json& j, const std::string& path, double limit, doubl
 // goes deeper, before the rest is read.
 constexpr size_t kMaxSceneDepth = 4;
 
-// Reads the text once without keeping it: where a parse fails, as a key
-// path (the DOM parser knows only the byte offset), and what failed.
-class PathFinder : public nlohmann::json_sax<Json> {
+// What broke a token, in a user's words, by the JSON library's own text for
+// it (which names no place a user would look for: that is added).
+const std::pair<const char*, const char*> kTokenProblems[] = {
+    {"invalid number; expected digit after '-'", "a number without a digit after its '-'"},
+    {"invalid number; expected digit after '.'", "a number without a digit after its '.'"},
+    {"invalid number; expected '+', '-', or digit after exponent",
+     "a number without '+', '-' or a digit after its exponent's 'e'"},
+    {"invalid number; expected digit after exponent sign", "a number without a digit after its exponent's sign"},
+    {"invalid string: missing closing quote", "a string without its closing quote"},
+    {"invalid string: ill-formed UTF-8 byte", "a string holding a byte that is not UTF-8"},
+    {"invalid string: '\\u' must be followed by 4 hex digits", "a string whose \\u is not followed by 4 hex digits"},
+    {"invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF",
+     "a string whose \\uD800 to \\uDBFF is not followed by \\uDC00 to \\uDFFF"},
+    {"invalid string: surrogate U+DC00..U+DFFF must follow U+D800..U+DBFF",
+     "a string whose \\uDC00 to \\uDFFF does not follow \\uD800 to \\uDBFF"},
+    {"invalid string: forbidden character after backslash",
+     "a string with a backslash before a character it does not escape"},
+    {"invalid BOM; must be 0xEF 0xBB 0xBF if given", "a broken byte-order mark (0xEF 0xBB 0xBF where there is one)"},
+};
+
+// What the parser expected, by the part of the text it was reading (its
+// own word for it).
+const std::pair<const char*, const char*> kExpectations[] = {
+    {"object key", " where a key in double quotes should be"},
+    {"object separator", " where ':' should follow the key"},
+    {"object", " where ',' or '}' should be"},
+    {"array", " where ',' or ']' should be"},
+};
+
+std::string after(const std::string& text, const std::string& mark) {
+    const size_t at = text.find(mark);
+    return at == std::string::npos ? std::string() : text.substr(at + mark.size());
+}
+
+// A letter, digit or underscore, or a byte of a character beyond ASCII:
+// what a user would take for one word.
+bool word_byte(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 0x80 || std::isalnum(u) || u == '_';
+}
+
+// A token the parser could not read, by its `reason`; `at` is where the
+// parser stopped, moved to the start of a word it names.
+std::string broken_token(const std::string& text, const std::string& reason, size_t& at) {
+    for (const auto& t : kTokenProblems)
+        if (reason == t.first) return t.second;
+    if (reason == "invalid literal") {
+        // "tru" is refused at the character after it.
+        while (at > 0 && at <= text.size() && word_byte(text[at - 1])) --at;
+        size_t end = at;
+        while (end < text.size() && word_byte(text[end])) ++end;
+        return (end > at ? "'" + echo(text.substr(at, end - at), 40) + "'"
+                         : "the character " + echo(text.substr(at, 1))) +
+               " is no value: text goes in double quotes, and the only words are true, false and null";
+    }
+    const std::string control = after(reason, "invalid string: control character ");
+    const size_t must = control.find(" must be escaped to ");
+    if (must != std::string::npos)
+        return "a string holding control character " + control.substr(0, must) + ", which must be written " +
+               control.substr(must + std::strlen(" must be escaped to "));
+    return reason;
+}
+
+// A whole token where another was expected, from the parser's `detail`
+// ("unexpected T; expected U") while it read `context`. A string or a
+// number is named as written and placed at its start (`token` holds it
+// alone), a word by itself, punctuation by its character at `at`.
+std::string unexpected_token(const std::string& text, const std::string& context, const std::string& detail,
+                             const std::string& token, size_t position, size_t& at) {
+    std::string found = after(detail, "unexpected ");
+    found = found.substr(0, found.find("; expected "));
+    const std::string expected = after(detail, "; expected ");
+    const size_t literal = found.find(" literal");
+    std::string words;
+    if (found == "string literal" || found == "number literal") {
+        at = position - std::min(position, token.size());
+        words = (found == "string literal" ? "the string " : "the number ") + echo(token, 40);
+    } else if (literal != std::string::npos) {
+        words = found.substr(0, literal);
+        at = position - std::min(position, words.size());
+    } else {
+        words = found == "end of input" ? "the end of the text" : found;
+    }
+    if (expected == "end of input") return words + " after the scene's end";
+    if (expected == "'[', '{', or a literal")
+        return text.find_first_not_of(" \t\r\n") == std::string::npos
+                   ? "the text is empty; a scene is an object, at least {}"
+                   : words + " where a value should be";
+    for (const auto& x : kExpectations)
+        if (context.rfind(std::string(x.first) + " -", 0) == 0) return words + x.second;
+    return words;
+}
+
+// Builds the document while it reads, and knows at every step where it is:
+// the key path, which a refusal names (the parser itself knows only a byte
+// offset), keys given twice and text nested deeper than a scene goes.
+// Objects are filled in the order written without the ordered map's search
+// for the key, so that a file of many keys reads in linear time.
+class SceneReader : public nlohmann::json_sax<Json> {
 public:
+    SceneReader(const std::string& text, Json& root) : text_(text), root_(root) {}
+
     // Built once, when a refusal needs it: its length is that of the keys
     // and indices on the way down.
     std::string path() const {
@@ -120,56 +223,115 @@ public:
     }
     const std::string& problem() const { return problem_; }
 
-    bool null() override { return value(); }
-    bool boolean(bool) override { return value(); }
-    bool number_integer(number_integer_t) override { return value(); }
-    bool number_unsigned(number_unsigned_t) override { return value(); }
-    bool number_float(number_float_t, const string_t&) override { return value(); }
-    bool string(string_t&) override { return value(); }
-    bool binary(binary_t&) override { return value(); }
-    bool start_object(std::size_t) override { return open(false); }
+    bool null() override { return value(nullptr); }
+    bool boolean(bool v) override { return value(v); }
+    bool number_integer(number_integer_t v) override { return value(v); }
+    bool number_unsigned(number_unsigned_t v) override { return value(v); }
+    bool number_float(number_float_t v, const string_t&) override { return value(v); }
+    bool string(string_t& v) override { return value(std::move(v)); }
+    bool binary(binary_t& v) override { return value(Json::binary(std::move(v))); }
+    bool start_object(std::size_t) override { return open(Json::object(), false); }
     bool key(string_t& k) override {
-        levels_.back().key = k;
-        levels_.back().has_key = true;
+        Level& l = levels_.back();
+        l.key = k;
+        l.has_key = true;
+        if (!l.keys.insert(k).second) {
+            problem_ = "given twice";
+            return false;
+        }
         return true;
     }
-    bool end_object() override {
-        levels_.pop_back();
-        return value();
-    }
-    bool start_array(std::size_t) override { return open(true); }
-    bool end_array() override {
-        levels_.pop_back();
-        return value();
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-        // A number too large for a double is no syntax error and has no
-        // offset worth reading.
-        problem_ = e.id == 406 ? "a number beyond what a scene holds (" + echo(e.what()) + ")"
-                               : "not JSON: " + echo(e.what());
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(Json::array(), true); }
+    bool end_array() override { return close(); }
+
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) override {
+        // A number too large for a double is no syntax error.
+        if (e.id == 406) {
+            problem_ = "the number " + echo(token, 40) + " at " + where(position - std::min(position, token.size())) +
+                       " is beyond what a scene holds";
+            return false;
+        }
+        // The parser's words: "... while parsing CONTEXT - DETAIL", where
+        // DETAIL is "REASON; last read: ..." for a token it could not read.
+        const std::string what = e.what();
+        const std::string detail = after(what, " - ");
+        const size_t read = detail.find("; last read: ");
+        size_t at = position > 0 ? position - 1 : 0;
+        const std::string words =
+            read != std::string::npos
+                ? broken_token(text_, detail.substr(0, read), at)
+                : unexpected_token(text_, after(what, "syntax error while parsing "), detail, token, position, at);
+        problem_ = "not JSON at " + where(at) + ": " + words;
         return false;
     }
 
 private:
     struct Level {
+        Json* container;
         bool array;
         size_t index;
         bool has_key;
         std::string key;
+        std::unordered_set<std::string> keys;
     };
-    bool open(bool array) {
+
+    // Line and column of the byte at `at`, both from 1, the column in
+    // characters as an editor counts them.
+    std::string where(size_t at) const {
+        at = std::min(at, text_.size());
+        const size_t last_break = at == 0 ? std::string::npos : text_.rfind('\n', at - 1);
+        const size_t line_start = last_break == std::string::npos ? 0 : last_break + 1;
+        size_t line = 1, column = 1;
+        for (size_t i = 0; i < line_start; ++i) line += text_[i] == '\n';
+        for (size_t i = line_start; i < at; ++i) column += (static_cast<unsigned char>(text_[i]) & 0xc0) != 0x80;
+        return "line " + std::to_string(line) + ", column " + std::to_string(column);
+    }
+
+    // Puts a value where the reader is and returns it.
+    template <class V>
+    Json* put(V&& v) {
+        if (levels_.empty()) {
+            root_ = Json(std::forward<V>(v));
+            return &root_;
+        }
+        Level& l = levels_.back();
+        if (l.array) {
+            l.container->push_back(Json(std::forward<V>(v)));
+            return &l.container->back();
+        }
+        // The key is new: the map's own insertion would search for it.
+        auto& members = l.container->get_ref<Json::object_t&>();
+        members.emplace_back(l.key, Json(std::forward<V>(v)));
+        return &members.back().second;
+    }
+    // A finished value moves an array on to its next element.
+    void done() {
+        if (!levels_.empty() && levels_.back().array) ++levels_.back().index;
+    }
+    template <class V>
+    bool value(V&& v) {
+        put(std::forward<V>(v));
+        done();
+        return true;
+    }
+    bool open(Json&& empty, bool array) {
         if (levels_.size() == kMaxSceneDepth) {
             problem_ = "nested deeper than a scene goes (" + std::to_string(kMaxSceneDepth) + " levels)";
             return false;
         }
-        levels_.push_back({array, 0, false, {}});
+        Json* container = put(std::move(empty));
+        levels_.push_back({container, array, 0, false, {}, {}});
         return true;
     }
-    // A finished value moves an array on to its next element.
-    bool value() {
-        if (!levels_.empty() && levels_.back().array) ++levels_.back().index;
+    bool close() {
+        levels_.pop_back();
+        done();
         return true;
     }
+
+    const std::string& text_;
+    Json& root_;
     std::vector<Level> levels_;
     std::string problem_;
 };
@@ -383,26 +545,9 @@ void place_layer(const Scene& scene, SceneLayer& layer, const LayerPlacement& pl
 }
 
 SceneFile load_scene(const std::string& json_text, Scene& scene) {
-    // One parse for a scene; a refused text is read again to say where. The
-    // parse stops where the text nests deeper than a scene goes.
-    struct TooDeep {};
     Json root;
-    bool parsed = false;
-    try {
-        root = Json::parse(json_text, [](int depth, Json::parse_event_t event, Json&) {
-            const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-            if (opens && size_t(depth) >= kMaxSceneDepth) throw TooDeep{};
-            return true;
-        });
-        parsed = true;
-    } catch (const TooDeep&) {
-    } catch (const Json::exception&) {
-    }
-    if (!parsed) {
-        PathFinder finder;
-        Json::sax_parse(json_text, &finder);
-        refuse(finder.path(), finder.problem());
-    }
+    SceneReader reader(json_text, root);
+    if (!Json::sax_parse(json_text, &reader)) refuse(reader.path(), reader.problem());
     expect_keys(root, "", {"comp", "time", "downsample", "camera", "lights", "layer", "layers", "params", "keyframes"});
     SceneFile file;
     if (root.contains("comp")) {

@@ -1,8 +1,9 @@
 // A scene as a JSON file describes it: the comp, the time and downsampling of
 // the frame, an optional camera, lights, the effect's layer and other image
 // layers, and parameter values and keyframes as a user types them. Unknown
-// keys and values of the wrong type are refused by their path in the file,
-// so that a misspelt key never passes unnoticed.
+// keys, keys given twice and values of the wrong type are refused by their
+// path in the file, so that a misspelt or repeated key never passes
+// unnoticed; text that is no JSON by its line and column as well.
 #pragma once
 
 #include <cstdint>

@@ -392,7 +392,8 @@ TEST_F(Frame, NoInputPixelsFillsZeroAndRendersNothing) {
 
 TEST_F(Frame, TooManyLightsAndTheShadowWarningLeaveAnEmptyOutput) {
     // Three point lights casting shadows need 18 shadow sources.
-    for (int i = 0; i < 3; ++i) host.scene().add_light(AEGP_LightType_POINT);
+    for (int i = 0; i < 3; ++i)
+        host.scene().add_light(AEGP_LightType_POINT).streams[AEGP_LayerStream_CASTS_SHADOWS].set(simhost::one_d(1));
     simhost::CallResult r = render();
     EXPECT_EQ(r.err, 0);
     EXPECT_EQ(r.message.rfind("Warning:Too many shadow sources.\n", 0), 0u) << r.message;

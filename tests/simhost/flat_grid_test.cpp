@@ -49,4 +49,24 @@ TEST(FlatGrid, SizesAndRefusals) {
         EXPECT_THROW(simhost::default_flat_grid(columns, rows), simhost::SimhostError);
 }
 
+// A saved grid ends at its closing "KZTQ": bytes after it are refused by
+// their count and place.
+TEST(FlatGrid, BytesAfterTheClosingMarkAreRefused) {
+    const Bytes one = simhost::default_flat_grid(1, 1), two = simhost::default_flat_grid(2, 1);
+    const auto joined = [](Bytes a, const Bytes& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const struct {
+        Bytes bytes;
+        std::string problem;
+    } cases[] = {
+        {one, ""},
+        {joined(one, {0}), "a saved grid of 1 x 1 cells with 1 byte after its closing \"KZTQ\" (byte 308)"},
+        {joined(two, {'K', 'Z'}),
+         "a saved grid of 2 x 1 cells with 2 bytes after its closing \"KZTQ\" (bytes 450 to 451)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(simhost::flat_grid_problem(c.bytes), c.problem) << c.bytes.size();
+}
+
 }  // namespace

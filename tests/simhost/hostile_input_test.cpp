@@ -203,6 +203,10 @@ TEST(HostileInput, EachIsRefusedInWordsWithoutOutputOrLargeMemory) {
     // under a 1 GB address space, as the layer and as a layer's image.
     const std::string black = write("black.png", tavrel_test::black_png(8192, 8192));
     const std::string black_layer = write("black_layer.json", R"({"layers": [{"image": "black.png"}]})");
+    // Sound files whose sides a layer cannot have, refused by simhost's own
+    // limit before libpng's (its default is 1000000 pixels a side).
+    const std::string wide = write("wide.png", tavrel_test::black_png(65535, 1));
+    const std::string tall = write("tall.png", tavrel_test::black_png(1, 30001));
     // A megabyte of unclosed arrays: a parse that nests without bound.
     const std::string deep = write("deep.json", std::string(1000000, '['));
     // The sizes of the first version's forms, which the effect answers with
@@ -219,6 +223,7 @@ TEST(HostileInput, EachIsRefusedInWordsWithoutOutputOrLargeMemory) {
     const std::string header_cut = write("header_cut.kztq", saved.substr(0, 7));
     const std::string points_cut = write("points_cut.kztq", saved.substr(0, 100));
     const std::string bad_trailer = write("bad_trailer.kztq", saved.substr(0, saved.size() - 4) + "KZTX");
+    const std::string two_grids = write("two_grids.kztq", saved + saved);
 
     struct Case {
         std::vector<std::string> options;
@@ -250,6 +255,8 @@ TEST(HostileInput, EachIsRefusedInWordsWithoutOutputOrLargeMemory) {
          huge + ": cannot be read (declares 30000 x 30000 pixels, more than its " + std::to_string(few_zeros.size()) +
              " bytes of image data can hold)\n"},
         {{"--input", text}, text + ": cannot be read (chunk tEXt declares 2147483632 bytes, more than the file holds)\n"},
+        {{"--input", wide}, wide + ": cannot be read (size 65535 x 1 out of range: each side from 1 to 30000 pixels)\n"},
+        {{"--input", tall}, tall + ": cannot be read (size 1 x 30001 out of range: each side from 1 to 30000 pixels)\n"},
         {{"--scene", "/dev/zero"}, "scene: /dev/zero: larger than 16777216 bytes, more than a scene file can need\n"},
         {{"--grid", "/dev/zero"}, "/dev/zero: larger than 37072 bytes, more than a saved grid can need\n"},
         {{"--grid", dir}, dir + ": is a directory, not a file\n"},
@@ -269,13 +276,15 @@ TEST(HostileInput, EachIsRefusedInWordsWithoutOutputOrLargeMemory) {
         {{"--grid", points_cut}, points_cut + ": a saved grid of 1 x 1 cells cut short (100 of its 308 bytes)\n"},
         {{"--grid", bad_trailer},
          bad_trailer + ": a saved grid of 1 x 1 cells that does not end with \"KZTQ\" (bytes 304 to 307)\n"},
+        {{"--load", two_grids},
+         two_grids + ": a saved grid of 1 x 1 cells with 308 bytes after its closing \"KZTQ\" (bytes 308 to 615)\n", 0,
+         "grid"},
         {{"--input", ""}, "--input needs a file path, not an empty one\n"},
         {{"--scene", ""}, "--scene needs a file path, not an empty one\n"},
         {{"--grid", ""}, "--grid needs a file path, not an empty one\n"},
         {{"--scene", late_time}, "scene: time: expected a number from -1e+06 to 1e+06\n"},
         {{"--scene", overflow},
-         "scene: comp.duration: a number beyond what a scene holds ([json.exception.out_of_range.406] number "
-         "overflow parsing '1e400')\n"},
+         "scene: comp.duration: the number 1e400 at line 1, column 23 is beyond what a scene holds\n"},
         {{"--scene", far_camera}, "scene: camera.position[2]: expected a number from -1e+07 to 1e+07\n"},
         {{"--scene", keys}, "scene: keyframes.Rotation[0][0]: expected a number from -1e+06 to 1e+06\n"},
         {{"--scene", in_point}, "scene: layer.in_point: expected a number from -1e+06 to 1e+06\n"},

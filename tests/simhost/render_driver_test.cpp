@@ -268,8 +268,9 @@ TEST(RenderDriver, TheCommandHistoryKeepsTheLatestCommands) {
 TEST(RenderDriver, TooManyShadowSourcesWarnOnceThenTheNextFrameRenders) {
     const std::string scene = testing::TempDir() + "shadows_" + std::to_string(getpid()) + ".json";
     std::ofstream(scene) << R"({"comp": {"width": 64, "height": 36}, "lights": [
-        {"type": "point", "position": [0, 0, -100]}, {"type": "point", "position": [64, 0, -100]},
-        {"type": "point", "position": [0, 36, -100]}]})";
+        {"type": "point", "position": [0, 0, -100], "casts_shadows": true},
+        {"type": "point", "position": [64, 0, -100], "casts_shadows": true},
+        {"type": "point", "position": [0, 36, -100], "casts_shadows": true}]})";
     RenderSetup s = small_setup();
     s.scene = scene;
     RenderDriver d(s);

@@ -96,6 +96,7 @@ TEST(SceneFile, ExampleLoadsIntoTheModel) {
     // Unnamed light values keep the model's defaults.
     EXPECT_EQ(scene.layer(4).light_type, AEGP_LightType_AMBIENT);
     EXPECT_EQ(stream(scene.layer(4), AEGP_LayerStream_INTENSITY), 100.0);
+    EXPECT_EQ(stream(scene.layer(4), AEGP_LayerStream_CASTS_SHADOWS), 0.0);
 
     // Values as a user types them, in the order written: a later edit may
     // depend on an earlier one.
@@ -170,6 +171,35 @@ TEST(SceneFile, RefusalsNameTheKeyAndItsPath) {
          "scene: keyframes.Thickness[0][1]: nested deeper than a scene goes (4 levels)"},
         {R"({"fps": [[[[)", "scene: fps[0][0][0]: nested deeper than a scene goes (4 levels)"},
         {R"([])", "scene: expected an object"},
+        // A key given twice is refused at any depth, before its second value
+        // could replace the first.
+        {R"({"comp": {}, "time": 1, "comp": {}})", "scene: comp: given twice"},
+        {R"({"comp": {"width": 64, "width": 64}})", "scene: comp.width: given twice"},
+        {R"({"lights": [{"type": "spot"}, {"type": "spot", "type": "point"}]})",
+         "scene: lights[1].type: given twice"},
+        // The same key in two objects is no repeat.
+        {R"({"comp": {"width": 0}, "layer": {"width": 0}})",
+         "scene: comp.width: expected a whole number from 1 to 30000"},
+        // Text that is no JSON: where it breaks (line and column, in
+        // characters) and the key path it was in.
+        {"", "scene: not JSON at line 1, column 1: the text is empty; a scene is an object, at least {}"},
+        {"{\"time\":\n 1e309}", "scene: time: the number 1e309 at line 2, column 2 is beyond what a scene holds"},
+        {"{\"time\":\n  }", "scene: time: not JSON at line 2, column 3: '}' where a value should be"},
+        {R"({"time" 1})", "scene: time: not JSON at line 1, column 9: the number 1 where ':' should follow the key"},
+        {R"({"time": 1,})", "scene: time: not JSON at line 1, column 12: '}' where a key in double quotes should be"},
+        {"{\"comp\": {\"wïdth\": 64 \"height\": 36}}",
+         "scene: comp.wïdth: not JSON at line 1, column 23: the string \"height\" where ',' or '}' should be"},
+        {R"({"downsample": [1, true true]})",
+         "scene: downsample[2]: not JSON at line 1, column 25: true where ',' or ']' should be"},
+        {R"({} {})", "scene: not JSON at line 1, column 4: '{' after the scene's end"},
+        {R"({"time": tru})", "scene: time: not JSON at line 1, column 10: 'tru' is no value: text goes in double "
+                             "quotes, and the only words are true, false and null"},
+        {R"({"time": 1.})", "scene: time: not JSON at line 1, column 12: a number without a digit after its '.'"},
+        {R"({"params": {"Type": "Be)", "scene: params.Type: not JSON at line 1, column 24: a string without its "
+                                       "closing quote"},
+        {"{\"params\": {\"Type\": \"B\te\"}}", "scene: params.Type: not JSON at line 1, column 23: a string "
+                                                "holding control character U+0009 (HT), which must be written "
+                                                "\\u0009 or \\t"},
     };
     for (const auto& c : cases) {
         Scene scene;
@@ -228,7 +258,8 @@ TEST(SceneFile, NotJsonAndMissingFileAreRefused) {
         ADD_FAILURE();
     } catch (const simhost::SimhostError& e) {
         // Where the text broke off is named like any other refusal.
-        EXPECT_EQ(std::string(e.what()).rfind("scene: time: not JSON: ", 0), 0u) << e.what();
+        EXPECT_STREQ(e.what(),
+                     "scene: time: not JSON at line 1, column 10: the end of the text where a value should be");
     }
     EXPECT_THROW(simhost::load_scene_file("/nonexistent/scene.json", scene), simhost::SimhostError);
 }

@@ -46,6 +46,19 @@ TEST(SimhostCli, BadInputGetsAClearErrorAndNonZeroExit) {
     const std::string text_file = testing::TempDir() + "not_a_library_" + std::to_string(getpid()) + ".txt";
     std::ofstream(text_file) << "plain text, not ELF\n";
     const std::string fixtures = TAVREL_FIXTURE_DIR;
+    // A library built for another processor (its e_machine patched), which
+    // the loader calls "No such file or directory".
+    const std::string foreign = testing::TempDir() + "foreign_" + std::to_string(getpid()) + ".so";
+    std::ifstream in(fixtures + "/fixture_no_entry.so", std::ios::binary);
+    std::string elf(std::istreambuf_iterator<char>(in), {});
+#if defined(__aarch64__)
+    const char* const built_for = "x86-64", *here = "AArch64";
+    elf.replace(18, 2, "\x3e\0", 2);
+#else
+    const char* const built_for = "AArch64", *here = "x86-64";
+    elf.replace(18, 2, "\xb7\0", 2);
+#endif
+    std::ofstream(foreign, std::ios::binary) << elf;
     struct Case {
         std::string args;
         std::string error;
@@ -58,6 +71,8 @@ TEST(SimhostCli, BadInputGetsAClearErrorAndNonZeroExit) {
         {"info " + fixtures + "/fixture_no_pipl.so",
          "simhost: " + fixtures + "/fixture_no_pipl.so has no property list\n"},
         {"info", "simhost: info takes one plug-in path\n"},
+        {"about " + foreign,
+         "simhost: cannot load " + foreign + ": built for " + built_for + ", not " + here + "\n"},
     };
     for (const auto& c : cases) {
         const CliRun r = run_simhost(c.args);
@@ -65,6 +80,7 @@ TEST(SimhostCli, BadInputGetsAClearErrorAndNonZeroExit) {
         EXPECT_EQ(r.err, c.error) << c.args;
         EXPECT_EQ(r.out, "") << c.args;
     }
+    std::remove(foreign.c_str());
 }
 
 // Lines of out that start with prefix.

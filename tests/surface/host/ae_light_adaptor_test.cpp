@@ -74,11 +74,12 @@ TEST(LightAdaptor, HostLightsBecomeEngineLights) {
          }},
         {"darkness 150 % gives density 1, no shadows gives 0",
          [](Host& h) {
-             h.scene().add_light(AEGP_LightType_POINT).streams[AEGP_LayerStream_SHADOW_DARKNESS].set(
-                 simhost::one_d(150));
-             auto& off = h.scene().add_light(AEGP_LightType_POINT);
-             off.streams[AEGP_LayerStream_CASTS_SHADOWS].set(simhost::one_d(0));
-             off.streams[AEGP_LayerStream_SHADOW_DIFFUSION].set(simhost::one_d(8));
+             auto& on = h.scene().add_light(AEGP_LightType_POINT);
+             on.streams[AEGP_LayerStream_CASTS_SHADOWS].set(simhost::one_d(1));
+             on.streams[AEGP_LayerStream_SHADOW_DARKNESS].set(simhost::one_d(150));
+             // A new light casts none.
+             h.scene().add_light(AEGP_LightType_POINT).streams[AEGP_LayerStream_SHADOW_DIFFUSION].set(
+                 simhost::one_d(8));
          },
          [](const tavrel::ILightCollection& c) {
              EXPECT_EQ(c.light(0)->shadow_density(), 1.0f);
