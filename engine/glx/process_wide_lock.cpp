@@ -1,11 +1,13 @@
 #include "engine/glx/process_wide_lock.h"
 
 #include <dirent.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -40,11 +42,52 @@ thread_local int g_depth = 0;
 // or a context's creation.
 constexpr long kRetryNanoseconds = 200 * 1000;
 // A name that stays held with no socket of this process bound to it is held
-// by someone else: a child forked while we held it, or another process that
-// bound it. Looking a few times, apart, keeps a holder of ours that lets go
+// by someone else: another process that bound it (a child forked while we
+// held it lets go at once, below). Looking a few times, apart, keeps a holder of ours that lets go
 // and takes it again between the failed bind and the look from passing for
 // one.
 constexpr int kForeignLooks = 3;
+
+// The sockets this library holds names with. A child forked while one is
+// held inherits the socket, and with it the name, which would keep the
+// other libraries of this process waiting on the child (or, after a few
+// looks, trapping without them); the child lets go of its copies first
+// thing, before the code that forked runs on.
+constexpr int kHeldSlots = 4;
+std::atomic<int> g_held[kHeldSlots] = {-1, -1, -1, -1};
+
+void let_go_in_child() {
+    // Only close(): async-signal-safe, as a child of a threaded process
+    // needs.
+    for (std::atomic<int>& slot : g_held) {
+        const int fd = slot.exchange(-1);
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+// Whether the socket is now let go of in a fork; a library holds one name
+// at a time but for a trap inside GLUT's start, so the slots never run out.
+bool remember_held(int fd) {
+    static std::once_flag registered;
+    // Registered under this library's handle, so its unloading takes the
+    // handler away with the code.
+    std::call_once(registered, [] { ::pthread_atfork(nullptr, nullptr, let_go_in_child); });
+    for (std::atomic<int>& slot : g_held) {
+        int empty = -1;
+        if (slot.compare_exchange_strong(empty, fd)) return true;
+    }
+    return false;
+}
+
+// False in a forked child, whose copy of the socket went in the fork: the
+// number may name another descriptor by now.
+bool forget_held(int fd) {
+    for (std::atomic<int>& slot : g_held) {
+        int held = fd;
+        if (slot.compare_exchange_strong(held, -1)) return true;
+    }
+    return false;
+}
 
 // The pid and, where /proc tells it, the process's start time in clock ticks
 // since boot: a pid alone recurs in another pid namespace that shares this
@@ -145,6 +188,10 @@ ProcessWideLock::ProcessWideLock(const char* name) : local_(local_mutex()) {
         return;
     }
     fd_ = bind_process_name(name);
+    if (fd_ >= 0 && !remember_held(fd_)) {
+        ::close(fd_);
+        fd_ = -1;
+    }
     ++g_depth;
 }
 
@@ -152,7 +199,7 @@ ProcessWideLock::~ProcessWideLock() {
     --g_depth;
     // Closing the socket frees the name; the kernel does it too for a
     // process that ends holding it.
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0 && forget_held(fd_)) ::close(fd_);
 }
 
 }  // namespace tavrel

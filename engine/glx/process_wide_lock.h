@@ -20,7 +20,8 @@ public:
     // this process, holds the same name; a thread that holds it already
     // (a trap inside a trap) takes it again at once. Where the name cannot
     // be bound (no sockets here, or a socket of another process holds it)
-    // it falls back to this library's mutex alone rather than wait.
+    // it falls back to this library's mutex alone rather than wait. A
+    // child forked while the name is held lets go of it in the fork.
     explicit ProcessWideLock(const char* name);
     ~ProcessWideLock();
 

@@ -7,6 +7,7 @@
 
 #include <exception>
 
+#include "engine/glx/process_wide_lock.h"
 #include "engine/glx/x_error_trap.h"
 #include "engine/gpu/gl_engine.h"
 #include "engine/render/render_thread.h"
@@ -37,4 +38,11 @@ extern "C" __attribute__((visibility("default"))) int tavrel_engine_copy_trap(Di
     if (inside != nullptr) inside(context);
     XDestroyWindow(display, 0x7FFFFFF);  // no such window
     return trap.failed() ? 1 : 0;
+}
+
+// Whether this copy's turn at the X error trap excludes the other libraries
+// of the process, or this copy had to make do with its own mutex.
+extern "C" __attribute__((visibility("default"))) int tavrel_engine_copy_shares_lock() {
+    const tavrel::ProcessWideLock lock("x-error-trap");
+    return lock.across_libraries() ? 1 : 0;
 }

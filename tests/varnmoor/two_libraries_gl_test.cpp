@@ -25,16 +25,19 @@ namespace {
 
 using Cycle = int (*)(int);
 using Trap = int (*)(Display*, void (*)(void*), void*);
+using SharesLock = int (*)();
 
 struct Copy {
     void* library = nullptr;
     Cycle cycle = nullptr;
     Trap trap = nullptr;
+    SharesLock shares_lock = nullptr;
     explicit Copy(const char* name) {
         library = dlopen((std::string(TAVREL_ENGINE_COPY_DIR) + "/" + name).c_str(), RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr) return;
         cycle = reinterpret_cast<Cycle>(dlsym(library, "tavrel_engine_copy_cycle"));
         trap = reinterpret_cast<Trap>(dlsym(library, "tavrel_engine_copy_trap"));
+        shares_lock = reinterpret_cast<SharesLock>(dlsym(library, "tavrel_engine_copy_shares_lock"));
     }
     ~Copy() {
         if (library != nullptr) dlclose(library);
@@ -103,7 +106,7 @@ TEST(TwoEngineCopies, StartStopTrapAndUnloadConcurrently) {
     EXPECT_EQ(io_after, io_before);
 }
 
-// A child forked inside one library's trap keeps what the trap held, and
+// A child forked inside one library's trap inherits what the trap held, and
 // locks the files in the temporary folder that a lock shared by the user's
 // processes would use; then both libraries start their engines and trap
 // errors at once. Neither waits for the child (a wait would last until the
@@ -134,7 +137,7 @@ struct LockingChild {
 
 TEST(TwoEngineCopies, NeitherWaitsForAnotherProcessNorLeavesAFile) {
     Copy a("engine_copy_a.so"), b("engine_copy_b.so");
-    ASSERT_TRUE(a.cycle && a.trap && b.cycle && b.trap) << dlerror();
+    ASSERT_TRUE(a.cycle && a.trap && a.shares_lock && b.cycle && b.trap && b.shares_lock) << dlerror();
     std::string tmp = (std::filesystem::temp_directory_path() / "tavrel-tmp-XXXXXX").string();
     ASSERT_NE(mkdtemp(&tmp[0]), nullptr);
     setenv("TMPDIR", tmp.c_str(), 1);
@@ -148,6 +151,11 @@ TEST(TwoEngineCopies, NeitherWaitsForAnotherProcessNorLeavesAFile) {
     XCloseDisplay(display);
     char held = 'n';
     ASSERT_TRUE(child.pid > 0 && read(child.ready[0], &held, 1) == 1 && held == 'y');
+    // The child let go of what the trap held when it was forked: the
+    // libraries still exclude each other, rather than each trapping alone
+    // while the child lives.
+    EXPECT_EQ(a.shares_lock(), 1);
+    EXPECT_EQ(b.shares_lock(), 1);
 
     int results[2][2] = {};  // engine cycles done, errors caught
     const auto run = [](Copy* copy, int* result) {
