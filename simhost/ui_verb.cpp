@@ -190,10 +190,14 @@ int verb_ui(const CommandLine& line) {
         std::fprintf(stderr, "simhost: %s\n", v.c_str());
         status = 1;
     }
-    // Written once the whole run has succeeded, the grid last: a failed run
-    // leaves no grid behind.
-    if (status == 0 && !png.empty()) write_png(png, *frame.output);
-    if (status == 0 && saving) write_whole_file(save, [&](std::FILE* f) { write_all(f, flat.data(), flat.size()); });
+    // Written once the whole run has succeeded, and put in place only once
+    // both are whole, the grid last.
+    if (status == 0) {
+        OutputFiles files;
+        if (!png.empty()) write_png(files, png, *frame.output);
+        if (saving) files.add(save, [&flat](std::FILE* f) { write_all(f, flat.data(), flat.size()); });
+        files.commit();
+    }
     return status;
 }
 

@@ -694,6 +694,22 @@ TEST(RenderVerb, EveryWriterKeepsItsTargetWholeOrAsItWas) {
     EXPECT_EQ(failed.status, 1) << failed.err;
     EXPECT_FALSE(std::ifstream(grid).good());
 
+    // Nor does one whose grid, the second file, is more than the file-size
+    // limit lets it write, though its small frame is within it: both files
+    // stay as they were.
+    ASSERT_EQ(system(("rm -rf " + dir + "*").c_str()), 0);
+    std::ofstream(dir + "black.png", std::ios::binary) << tavrel_test::black_png(64, 36);
+    std::ofstream(dir + "small.json") << R"({"comp": {"width": 64, "height": 36}, "layer": {"image": "black.png"}})";
+    for (const char* name : {"u.png", "u.kztq"}) std::ofstream(dir + name) << "the user's old file";
+    const ChildRun limited = run_child({"ui", kPlugin, "--scene", dir + "small.json", "--set", "Columns=20", "--set",
+                                        "Rows=20", "--png", dir + "u.png", "--save", dir + "u.kztq"},
+                                       16384);
+    EXPECT_EQ(limited.status, 1);
+    EXPECT_NE(limited.err.find("simhost: " + dir + "u.kztq: cannot be written (File too large)\n"), std::string::npos)
+        << limited.err;
+    EXPECT_EQ(file_text(dir + "u.png"), "the user's old file");
+    EXPECT_EQ(file_text(dir + "u.kztq"), "the user's old file");
+    EXPECT_EQ(folder(dir), "black.png small.json u.kztq u.png ");
     ASSERT_EQ(system(("rm -rf " + dir).c_str()), 0);
 }
 
