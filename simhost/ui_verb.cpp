@@ -149,7 +149,8 @@ int verb_ui(const CommandLine& line) {
     if (saving) check_writable(save);
 
     RenderDriver driver(setup);
-    report_setup_message(driver);
+    // The events need no engine and still run; the run fails all the same.
+    const bool engine_failed = report_setup_message(driver.setup_message());
     Host& host = driver.host();
     EffectInstance& instance = driver.instance();
     ParamValues& values = instance.values();
@@ -174,7 +175,7 @@ int verb_ui(const CommandLine& line) {
     print_changed_params(host, values, before, grid_index, same != PF_ArbCompare_EQUAL);
     const std::vector<uint8_t> flat = arb.save(values.stored(grid_index).arb);
     print_grid(flat);
-    int status = ok ? 0 : 1;
+    int status = ok && !engine_failed ? 0 : 1;
     RenderedFrame frame;
     if (!png.empty() && status == 0) {
         frame = driver.render(8);

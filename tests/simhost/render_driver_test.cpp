@@ -713,6 +713,34 @@ TEST(RenderVerb, EveryWriterKeepsItsTargetWholeOrAsItWas) {
     ASSERT_EQ(system(("rm -rf " + dir).c_str()), 0);
 }
 
+// A run whose effect cannot start its engine fails and writes no file, its
+// edits and events shown all the same; without a display simhost says so in
+// its own words before the effect's lines.
+TEST(RenderVerb, AnEngineThatCannotStartFailsTheRunAndWritesNothing) {
+    const std::string dir = testing::TempDir() + "no_engine_" + std::to_string(getpid()) + "/";
+    ASSERT_EQ(system(("rm -rf " + dir + " && mkdir -p " + dir).c_str()), 0);
+    const std::string no_display = "simhost: the effect's engine needs an X display, and ";
+    // The environment, and how standard error starts.
+    const std::pair<std::string, std::string> cases[] = {
+        {"-u DISPLAY", no_display + "DISPLAY is not set\nOS specific calls failed!\n"},
+        {"DISPLAY=:7391", no_display + "\":7391\" cannot be opened\nOS specific calls failed!\n"},
+        {"MESA_GL_VERSION_OVERRIDE=2.1", "OpenGL here ("}};
+    for (const auto& [environment, first] : cases) {
+        for (const std::string& run : {"grid " + kPlugin + " --set Rows=3 --save " + dir + "g.kztq",
+                                       "render " + kPlugin + " --size 64x36 --output " + dir + "r.png",
+                                       "ui " + kPlugin + " --png " + dir + "u.png --save " + dir + "u.kztq"}) {
+            SCOPED_TRACE(environment + " " + run.substr(0, run.find(' ')));
+            const tavrel_test::CliRun r = tavrel_test::run_simhost(run, environment);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err.rfind(first, 0), 0u) << r.err;
+            EXPECT_NE(r.err.find("GLOBAL_SETUP reported: Tavrel OpenGL Engine Initialization Failed.\n"),
+                      std::string::npos);
+            EXPECT_EQ(folder(dir), "");
+        }
+    }
+    ASSERT_EQ(system(("rm -rf " + dir).c_str()), 0);
+}
+
 // Every verb fails when its standard output cannot take what it prints, and
 // says so once, as the core utilities do. A closed descriptor is reopened at
 // start, so that no file or X connection takes its number (closed standard
