@@ -11,6 +11,7 @@
 #include "simhost/render_driver.h"
 #include "simhost/user_edits.h"
 #include "simhost/verbs.h"
+#include "simhost/x_display.h"
 
 namespace simhost {
 
@@ -22,8 +23,10 @@ constexpr int32_t kLayerHeight = 480;
 
 // Sets up the effect and an instance whose grid is `value` (taken over),
 // makes the edits as a user would, and prints the grid, the parameters whose
-// values the edits changed and the interface updates they caused.
-void run_edits(Host& host, PF_Handle value, const std::vector<std::string>& edits, std::vector<uint8_t>* flat) {
+// values the edits changed and the interface updates they caused. False
+// when the effect's global set-up reported a message (an engine that could
+// not start).
+bool run_edits(Host& host, PF_Handle value, const std::vector<std::string>& edits, std::vector<uint8_t>* flat) {
     host.in_data().width = kLayerWidth;
     host.in_data().height = kLayerHeight;
     ArbClient arb(host);
@@ -33,14 +36,17 @@ void run_edits(Host& host, PF_Handle value, const std::vector<std::string>& edit
         arb.dispose(value);
         throw;
     }
-    const CallResult global = host.call(PF_Cmd_GLOBAL_SETUP);
+    const CallResult global = [&] {
+        const DisplayProbe display;
+        return host.call(PF_Cmd_GLOBAL_SETUP);
+    }();
     if (global.err != 0) {
         arb.dispose(value);
         require_success(global, "GLOBAL_SETUP");
     }
-    // Editing needs no rendering, so an engine that could not start is only
-    // reported.
-    if (!global.message.empty()) std::fprintf(stderr, "simhost: GLOBAL_SETUP reported: %s\n", global.message.c_str());
+    // Editing needs no rendering: the edits are still made and shown, but
+    // the run fails.
+    const bool engine_started = !report_setup_message(global.message);
     // The global state (with its rendering thread) goes before the library
     // does, also when an edit is refused.
     struct GlobalSetDown {
@@ -90,6 +96,7 @@ void run_edits(Host& host, PF_Handle value, const std::vector<std::string>& edit
         require_success(instance.set_down(), "SEQUENCE_SETDOWN");
     }
     global_set_down.now();
+    return engine_started;
 }
 
 }  // namespace
@@ -162,18 +169,23 @@ int verb_grid(const CommandLine& line) {
         value = made.handle;
     }
     std::vector<uint8_t> flat;
+    bool engine_started = true;
     if (!edits.empty()) {
         PF_Handle h = value;
         value = nullptr;
-        run_edits(host, h, edits, &flat);
+        engine_started = run_edits(host, h, edits, &flat);
     } else {
         flat = arb.save(value);
         print_grid(flat);
     }
-    if (!save.empty()) write_whole_file(save, [&](std::FILE* f) { write_all(f, flat.data(), flat.size()); });
     if (value != nullptr) arb.dispose(value);
     host.unload();
-    return finish(host);
+    // Saved only once the whole run has succeeded: a broken rule or a
+    // message from the effect writes no file.
+    const int status = finish(host) != 0 || !engine_started ? 1 : 0;
+    if (status == 0 && !save.empty())
+        write_whole_file(save, [&](std::FILE* f) { write_all(f, flat.data(), flat.size()); });
+    return status;
 }
 
 }  // namespace simhost

@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <stdexcept>
 
 #include "simhost/simhost_error.h"
 
@@ -91,52 +93,58 @@ private:
     bool was_pending_ = false;
 };
 
-// The temporary file of the write under way, removed by a signal that ends
-// the process before it is renamed. A handler may only make calls that are
-// async-signal-safe: the path is copied here before the file is made, and
-// the handler only unlinks it and raises the signal again.
+// The temporary files of the batch under way, removed by a signal that ends
+// the process before the first of them is renamed. A handler may only make
+// calls that are async-signal-safe: the paths are copied here before the
+// files are made, and the handler only unlinks them and raises the signal
+// again. The phase decides, once, whether a signal ends the run (while the
+// files are written) or finds a file already replaced and is ignored: the
+// handler may run in any thread, the renames in another.
 constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-char g_partial_path[PATH_MAX];
-volatile sig_atomic_t g_partial_live = 0;
+// Twice what a run writes (a frame and a grid).
+constexpr size_t kMaxTemporaries = 4;
+char g_temp_path[kMaxTemporaries][PATH_MAX];
+volatile sig_atomic_t g_temp_live[kMaxTemporaries] = {};
+enum Phase : int { kIdle, kWriting, kReplacing, kEnding };
+std::atomic<int> g_phase{kIdle};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the phase");
 struct sigaction g_before[NSIG];
+bool g_installed[NSIG] = {};
 
-extern "C" void remove_partial_and_raise(int signal) {
-    if (g_partial_live) ::unlink(g_partial_path);
+extern "C" void remove_temporaries_and_raise(int signal) {
+    int writing = kWriting;
+    if (!g_phase.compare_exchange_strong(writing, kEnding)) return;
+    for (size_t i = 0; i < kMaxTemporaries; ++i)
+        if (g_temp_live[i]) ::unlink(g_temp_path[i]);
     // What the process did with the signal before, done now.
     ::sigaction(signal, &g_before[signal], nullptr);
     ::raise(signal);
 }
 
-class PartialFile {
-public:
-    // A path too long for the buffer is too long to be made as well.
-    explicit PartialFile(const std::string& path) {
-        if (path.size() >= sizeof g_partial_path) return;
-        std::memcpy(g_partial_path, path.c_str(), path.size() + 1);
-        struct sigaction on {};
-        on.sa_handler = remove_partial_and_raise;
-        sigfillset(&on.sa_mask);
-        for (int s : kEndingSignals) {
-            struct sigaction before {};
-            // A signal the process ignores (a run under nohup) stays ignored.
-            if (::sigaction(s, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) continue;
-            g_before[s] = before;
-            ::sigaction(s, &on, nullptr);
-            installed_[s] = true;
-        }
-        g_partial_live = 1;
+void install_signal_handlers() {
+    struct sigaction on {};
+    on.sa_handler = remove_temporaries_and_raise;
+    sigfillset(&on.sa_mask);
+    for (int s : kEndingSignals) {
+        struct sigaction before {};
+        // A signal the process ignores (a run under nohup) stays ignored.
+        if (::sigaction(s, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) continue;
+        g_before[s] = before;
+        ::sigaction(s, &on, nullptr);
+        g_installed[s] = true;
     }
-    ~PartialFile() {
-        g_partial_live = 0;
-        for (int s : kEndingSignals)
-            if (installed_[s]) ::sigaction(s, &g_before[s], nullptr);
-    }
-    PartialFile(const PartialFile&) = delete;
-    PartialFile& operator=(const PartialFile&) = delete;
+}
 
-private:
-    bool installed_[NSIG] = {};
-};
+// Ignored from now on (a file is replaced), or as they were before (none).
+void release_signal_handlers(bool ignore) {
+    struct sigaction off {};
+    off.sa_handler = SIG_IGN;
+    for (int s : kEndingSignals) {
+        if (!g_installed[s]) continue;
+        ::sigaction(s, ignore ? &off : &g_before[s], nullptr);
+        g_installed[s] = false;
+    }
+}
 
 // Runs `write` on `f` and closes it; the reason the file is not whole, or
 // an empty string. Every write, the flush and the close are checked: on a
@@ -258,42 +266,91 @@ void check_writable(const std::string& path) {
     destination_of(path);
 }
 
-void write_whole_file(const std::string& path, const std::function<void(std::FILE*)>& write) {
+OutputFiles::OutputFiles() {
+    int idle = kIdle;
+    if (!g_phase.compare_exchange_strong(idle, kWriting)) throw std::logic_error("one batch of output files at a time");
+}
+
+OutputFiles::~OutputFiles() {
+    // The temporary files first: a signal that comes before the handlers are
+    // given back still finds none left behind.
+    for (const Entry& e : entries_) {
+        if (e.temp.empty() || !g_temp_live[e.slot]) continue;
+        ::unlink(e.temp.c_str());
+        g_temp_live[e.slot] = 0;
+    }
+    if (!replacing_) release_signal_handlers(false);
+    g_phase = kIdle;
+}
+
+void OutputFiles::add(const std::string& path, std::function<void(std::FILE*)> write) {
     check_path(path, "the output");
     const Destination d = destination_of(path);
     if (d.in_place) {
-        std::FILE* f = open_fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-        if (f == nullptr) throw not_written(path, reason(errno));
-        const std::string problem = fill_and_close(f, write);
-        if (!problem.empty()) throw not_written(path, problem);
+        entries_.push_back({path, "", "", 0, std::move(write)});
         return;
     }
-    // Beside the target, so that the rename stays on one file system.
-    const std::string temp = d.target + ".partial-" + std::to_string(::getpid());
-    const PartialFile partial(temp);
+    size_t slot = 0;
+    for (const Entry& e : entries_) slot += e.temp.empty() ? 0 : 1;
+    if (slot == kMaxTemporaries) throw std::logic_error("more output files than a run writes");
+    // Beside the target, so that the rename stays on one file system;
+    // numbered, since two files of a run may name one target.
+    const std::string temp = d.target + ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(slot + 1);
+    if (temp.size() >= sizeof g_temp_path[slot]) throw not_written(path, reason(ENAMETOOLONG));
+    std::memcpy(g_temp_path[slot], temp.c_str(), temp.size() + 1);
+    if (slot == 0) install_signal_handlers();
+    g_temp_live[slot] = 1;
     // Made private and given the old file's mode before a byte is written; a
     // new file takes the process's umask.
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, d.exists ? 0600 : 0666);
-    if (fd < 0) throw not_written(path, reason(errno));
+    if (fd < 0) {
+        const int e = errno;
+        g_temp_live[slot] = 0;
+        throw not_written(path, reason(e));
+    }
+    // From here on the destructor removes it.
+    entries_.push_back({path, temp, d.target, slot, nullptr});
     if (d.exists) {
         if (const int e = keep_owner_and_mode(fd, d.old); e != 0) {
             ::close(fd);
-            ::unlink(temp.c_str());
             throw not_written(path, reason(e));
         }
     }
     std::FILE* f = open_fd(fd);
-    if (f == nullptr) {
-        const int e = errno;
-        ::unlink(temp.c_str());
-        throw not_written(path, reason(e));
+    if (f == nullptr) throw not_written(path, reason(errno));
+    const std::string problem = fill_and_close(f, write);
+    if (!problem.empty()) throw not_written(path, problem);
+}
+
+void OutputFiles::commit() {
+    // A device or a pipe cannot be taken back: written only once every
+    // other file is whole, and before any is put in place.
+    bool temporaries = false;
+    for (const Entry& e : entries_) {
+        temporaries = temporaries || !e.temp.empty();
+        if (!e.temp.empty()) continue;
+        std::FILE* f = open_fd(::open(e.path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        if (f == nullptr) throw not_written(e.path, reason(errno));
+        const std::string problem = fill_and_close(f, e.write);
+        if (!problem.empty()) throw not_written(e.path, problem);
     }
-    std::string problem = fill_and_close(f, write);
-    if (problem.empty() && std::rename(temp.c_str(), d.target.c_str()) != 0) problem = reason(errno);
-    if (!problem.empty()) {
-        std::remove(temp.c_str());
-        throw not_written(path, problem);
+    if (!temporaries) return;
+    int writing = kWriting;
+    // Lost only to a handler that is ending the process at this moment.
+    if (!g_phase.compare_exchange_strong(writing, kReplacing)) throw SimhostError("ended by a signal");
+    replacing_ = true;
+    release_signal_handlers(true);
+    for (const Entry& e : entries_) {
+        if (e.temp.empty()) continue;
+        if (std::rename(e.temp.c_str(), e.target.c_str()) != 0) throw not_written(e.path, reason(errno));
+        g_temp_live[e.slot] = 0;
     }
+}
+
+void write_whole_file(const std::string& path, const std::function<void(std::FILE*)>& write) {
+    OutputFiles files;
+    files.add(path, write);
+    files.commit();
 }
 
 void write_all(std::FILE* f, const void* data, size_t size) {

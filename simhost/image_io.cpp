@@ -178,12 +178,12 @@ bool png_read_whole(png_structp png, png_infop info, png_bytep* rows) {
 
 }  // namespace
 
-void write_png(const std::string& path, const OwnedWorld& image) {
+void write_png(OutputFiles& files, const std::string& path, const OwnedWorld& image) {
     const int bpc = image.bpc();
     if (bpc != 8 && bpc != 16)
         throw SimhostError(path + ": a PNG holds 8 or 16 bits per channel, not " + std::to_string(bpc));
-    std::vector<png_byte> row(size_t(image.world().width) * 4 * size_t(bpc / 8));
-    write_whole_file(path, [&](std::FILE* f) {
+    files.add(path, [&image, bpc](std::FILE* f) {
+        std::vector<png_byte> row(size_t(image.world().width) * 4 * size_t(bpc / 8));
         std::string message;
         png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, on_png_error, on_png_warning);
         png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -193,7 +193,13 @@ void write_png(const std::string& path, const OwnedWorld& image) {
     });
 }
 
-void write_exr(const std::string& path, const OwnedWorld& image, const PF_LRect* display) {
+void write_png(const std::string& path, const OwnedWorld& image) {
+    OutputFiles files;
+    write_png(files, path, image);
+    files.commit();
+}
+
+void write_exr(OutputFiles& files, const std::string& path, const OwnedWorld& image, const PF_LRect* display) {
     if (image.bpc() != 32)
         throw SimhostError(path + ": an EXR holds 32-bit float channels, not " + std::to_string(image.bpc()));
     const PF_EffectWorld& w = image.world();
@@ -227,13 +233,18 @@ void write_exr(const std::string& path, const OwnedWorld& image, const PF_LRect*
             out.setFrameBuffer(frame);
             out.writePixels(w.height);
         }
-        const std::string bytes = stream.str();
-        write_whole_file(path, [&](std::FILE* f) { write_all(f, bytes.data(), bytes.size()); });
+        files.add(path, [bytes = stream.str()](std::FILE* f) { write_all(f, bytes.data(), bytes.size()); });
     } catch (const SimhostError&) {
         throw;
     } catch (const std::exception& e) {
         throw SimhostError(path + ": cannot be written (" + e.what() + ")");
     }
+}
+
+void write_exr(const std::string& path, const OwnedWorld& image, const PF_LRect* display) {
+    OutputFiles files;
+    write_exr(files, path, image, display);
+    files.commit();
 }
 
 namespace {

@@ -8,18 +8,23 @@
 #include <memory>
 #include <string>
 
+#include "simhost/host_files.h"
 #include "simhost/worlds.h"
 
 namespace simhost {
 
 // An 8-bit world as an 8-bit RGBA PNG, a 16-bit one as a 16-bit PNG; the
 // world's origin is the file's offset (oFFs, in pixels). SimhostError naming
-// the file for a 32-bit world or a failed write.
+// the file for a 32-bit world or a failed write. Added to `files`, the image
+// must live until they are committed; without, the file is written alone.
+void write_png(OutputFiles& files, const std::string& path, const OwnedWorld& image);
 void write_png(const std::string& path, const OwnedWorld& image);
 // A 32-bit world as an EXR of float R, G, B and A; its data window is the
 // world at its origin, its display window `display` (last pixel at
 // right - 1, bottom - 1), else the data window. SimhostError naming the file
 // for another depth or a failed write.
+void write_exr(OutputFiles& files, const std::string& path, const OwnedWorld& image,
+               const PF_LRect* display = nullptr);
 void write_exr(const std::string& path, const OwnedWorld& image, const PF_LRect* display = nullptr);
 // A PNG of any colour type, made RGBA, as a world of `bpc` (8 or 16); a
 // 16-bit file read into 8 bits, or the other way round, is rescaled. A pixel

@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "simhost/command_line.h"
+#include "simhost/standard_streams.h"
 #include "simhost/verbs.h"
 
 using namespace simhost;
 
-int main(int argc, char** argv) {
-    // A file-size limit then fails the write with a reason instead of
-    // killing the process with a partial file on disk.
-    std::signal(SIGXFSZ, SIG_IGN);
+namespace {
+
+// The run as its verb's line says; its exit status.
+int run(int argc, char** argv) {
     // Every verb's options, as the usage lists them, in the order the README
     // gives, and the check each value passes before the verb runs.
     const std::vector<Verb> verbs = {
@@ -95,4 +96,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "simhost: %s\n", e.what());
         return 1;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Before anything opens a file: a closed standard descriptor must not
+    // be taken by one (or by the X connection), to be written into.
+    if (!open_closed_standard_streams()) {
+        std::perror("simhost: /dev/null");
+        return 1;
+    }
+    // A file-size limit then fails the write with a reason instead of
+    // killing the process with a partial file on disk.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // A run whose lines were lost has not done what it was asked.
+    return close_standard_output(run(argc, argv));
 }

@@ -20,6 +20,7 @@
 #include "simhost/image_io.h"
 #include "simhost/simhost_error.h"
 #include "simhost/user_edits.h"
+#include "simhost/x_display.h"
 
 namespace simhost {
 namespace {
@@ -177,7 +178,10 @@ RenderDriver::RenderDriver(const RenderSetup& setup) : host_(std::make_unique<Ho
         host_->load(setup.plugin);
         set_scene(setup);
         check_engine_start_memory();
-        const CallResult global = host_->call(PF_Cmd_GLOBAL_SETUP);
+        const CallResult global = [&] {
+            const DisplayProbe display;
+            return host_->call(PF_Cmd_GLOBAL_SETUP);
+        }();
         global_set_up_ = host_->in_data().global_data != nullptr;
         if (global.err != 0) require_success(global, "GLOBAL_SETUP");
         // An engine that could not start is the frame's to report.

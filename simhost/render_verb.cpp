@@ -46,9 +46,10 @@ RenderSetup render_setup(const CommandLine& line) {
     return setup;
 }
 
-void report_setup_message(const RenderDriver& driver) {
-    if (!driver.setup_message().empty())
-        std::fprintf(stderr, "simhost: GLOBAL_SETUP reported: %s\n", driver.setup_message().c_str());
+bool report_setup_message(const std::string& message) {
+    if (message.empty()) return false;
+    std::fprintf(stderr, "simhost: GLOBAL_SETUP reported: %s\n", message.c_str());
+    return true;
 }
 
 int verb_render(const CommandLine& line) {
@@ -71,9 +72,8 @@ int verb_render(const CommandLine& line) {
         setup.trace = [](const std::string& text) { std::fprintf(stderr, "trace: %s\n", text.c_str()); };
 
     RenderDriver driver(setup);
-    report_setup_message(driver);
+    int status = report_setup_message(driver.setup_message()) ? 1 : 0;
     RenderedFrame frame = driver.render(bpc);
-    int status = 0;
     if (frame.result.err != 0) {
         std::fprintf(stderr, "simhost: %s\n",
                      failure(command_name(frame.command), frame.result.err, frame.result.message).c_str());

@@ -149,7 +149,8 @@ int verb_ui(const CommandLine& line) {
     if (saving) check_writable(save);
 
     RenderDriver driver(setup);
-    report_setup_message(driver);
+    // The events need no engine and still run; the run fails all the same.
+    const bool engine_failed = report_setup_message(driver.setup_message());
     Host& host = driver.host();
     EffectInstance& instance = driver.instance();
     ParamValues& values = instance.values();
@@ -174,7 +175,7 @@ int verb_ui(const CommandLine& line) {
     print_changed_params(host, values, before, grid_index, same != PF_ArbCompare_EQUAL);
     const std::vector<uint8_t> flat = arb.save(values.stored(grid_index).arb);
     print_grid(flat);
-    int status = ok ? 0 : 1;
+    int status = ok && !engine_failed ? 0 : 1;
     RenderedFrame frame;
     if (!png.empty() && status == 0) {
         frame = driver.render(8);
@@ -190,10 +191,14 @@ int verb_ui(const CommandLine& line) {
         std::fprintf(stderr, "simhost: %s\n", v.c_str());
         status = 1;
     }
-    // Written once the whole run has succeeded, the grid last: a failed run
-    // leaves no grid behind.
-    if (status == 0 && !png.empty()) write_png(png, *frame.output);
-    if (status == 0 && saving) write_whole_file(save, [&](std::FILE* f) { write_all(f, flat.data(), flat.size()); });
+    // Written once the whole run has succeeded, and put in place only once
+    // both are whole, the grid last.
+    if (status == 0) {
+        OutputFiles files;
+        if (!png.empty()) write_png(files, png, *frame.output);
+        if (saving) files.add(save, [&flat](std::FILE* f) { write_all(f, flat.data(), flat.size()); });
+        files.commit();
+    }
     return status;
 }
 

@@ -12,7 +12,6 @@ namespace simhost {
 
 class Host;
 class ParamValues;
-class RenderDriver;
 struct ParamValue;
 struct RenderSetup;
 
@@ -38,8 +37,9 @@ void check_png(const std::string& option, const std::string& value);
 // (--scene, --set, --grid) and render's own (--input, --size).
 RenderSetup render_setup(const CommandLine& line);
 // The effect's message from its global set-up (an engine that could not
-// start), shown as the run goes on.
-void report_setup_message(const RenderDriver& driver);
+// start), shown as the run goes on; true when there was one: a message from
+// the effect fails the run, which then writes no file.
+bool report_setup_message(const std::string& message);
 
 // A strict host fails the run when the effect broke a rule, even if the
 // command itself succeeded: 1 then, after naming each broken rule.

@@ -208,37 +208,50 @@ TEST(ImageIo, TestPatternCheckerAndMarkInClosedForm) {
     }
 }
 
-// A signal that ends the process while a file is written (here raised by
-// the writer itself, half way through) ends it as the signal does, and
-// takes the temporary file with it: the folder holds what it held before.
-TEST(HostFiles, ASignalThatEndsAWriteLeavesTheTargetAsItWas) {
-    for (const int signal : {SIGTERM, SIGINT}) {
-        for (const bool had_file : {false, true}) {
-            SCOPED_TRACE(std::to_string(signal) + (had_file ? " over a file" : " to a new file"));
-            const std::string dir = temp_path("signal/");
-            ASSERT_EQ(std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str()), 0);
-            const std::string target = dir + "x.kztq";
-            if (had_file) std::ofstream(target) << "the user's old file";
-            const pid_t pid = fork();
-            if (pid == 0) {
-                simhost::write_whole_file(target, [&](std::FILE* f) {
-                    std::fputs("half a file", f);
-                    std::fflush(f);
-                    std::raise(signal);
-                });
-                _exit(0);
+// A signal that ends the process while a run's two files are written (here
+// raised by a writer itself, half way through its file) ends it as the
+// signal does, and takes both temporary files with it: the folder holds what
+// it held before. Once the files are renamed the signal is ignored, and the
+// run ends as it would have with both files whole.
+TEST(HostFiles, ASignalEndsTheRunOnlyBeforeItsFilesAreReplaced) {
+    constexpr int kAfterRename = 2;  // else the file whose writer raises it
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        for (const int when : {0, 1, kAfterRename}) {
+            for (const bool had_files : {false, true}) {
+                SCOPED_TRACE(std::to_string(signal) + " at " + std::to_string(when) + (had_files ? " over files" : ""));
+                const std::string dir = temp_path("signal/");
+                ASSERT_EQ(std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str()), 0);
+                const std::string targets[] = {dir + "x.kztq", dir + "x.png"};
+                for (const auto& t : targets) {
+                    if (had_files) std::ofstream(t) << "the user's old file";
+                }
+                const pid_t pid = fork();
+                if (pid == 0) {
+                    simhost::OutputFiles files;
+                    for (int i = 0; i < 2; ++i)
+                        files.add(targets[i], [&, i](std::FILE* f) {
+                            std::fputs("a new file", f);
+                            std::fflush(f);
+                            if (i == when) std::raise(signal);
+                        });
+                    files.commit();
+                    if (when == kAfterRename) std::raise(signal);
+                    _exit(0);
+                }
+                int status = 0;
+                ASSERT_EQ(waitpid(pid, &status, 0), pid);
+                const bool ended = when != kAfterRename;
+                // The signal that ended it, or minus its exit status.
+                EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : -WEXITSTATUS(status), ended ? signal : 0);
+                // Nothing but the targets, old or new: no temporary file.
+                const std::string text = !ended ? "a new file" : had_files ? "the user's old file" : "";
+                EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), text.empty() ? 0 : 2);
+                for (const auto& t : targets) {
+                    std::ifstream in(t);
+                    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+                }
+                ASSERT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
             }
-            int status = 0;
-            ASSERT_EQ(waitpid(pid, &status, 0), pid);
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-            std::string names;
-            for (const auto& e : std::filesystem::directory_iterator(dir)) names += e.path().filename().string() + " ";
-            EXPECT_EQ(names, had_file ? "x.kztq " : "");
-            if (had_file) {
-                std::ifstream in(target);
-                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's old file");
-            }
-            ASSERT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
         }
     }
 }

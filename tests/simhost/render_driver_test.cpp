@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -418,9 +419,11 @@ constexpr uid_t kNobody = 65534;
 // pipe, which a file-size limit does not touch. `file_limit` >= 0 sets the
 // child's RLIMIT_FSIZE with SIGXFSZ ignored, as a shell's `ulimit -f` would
 // leave a writer that checks its writes. The child's umask is `mask`; with
-// `as_nobody` a run by root runs the child as user and group kNobody.
+// `as_nobody` a run by root runs the child as user and group kNobody. Its
+// standard output is the file `out` (null: closed); `closed_in_and_err`
+// closes its standard input and error.
 ChildRun run_child(const std::vector<std::string>& args, long file_limit, mode_t mask = 022,
-                   bool as_nobody = false) {
+                   bool as_nobody = false, const char* out = "/dev/null", bool closed_in_and_err = false) {
     ChildRun r;
     std::vector<std::string> text = {std::string(TAVREL_BIN_DIR) + "/simhost"};
     text.insert(text.end(), args.begin(), args.end());
@@ -443,8 +446,12 @@ ChildRun run_child(const std::vector<std::string>& args, long file_limit, mode_t
         if (as_nobody && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
             _exit(126);
         dup2(fds[1], 2);
-        const int null_out = open("/dev/null", O_WRONLY);
-        dup2(null_out, 1);
+        close(1);
+        if (out != nullptr && open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644) != 1) _exit(125);
+        if (closed_in_and_err) {
+            close(0);
+            close(2);
+        }
         close(fds[0]);
         execv(argv[0], argv.data());
         _exit(127);
@@ -687,7 +694,102 @@ TEST(RenderVerb, EveryWriterKeepsItsTargetWholeOrAsItWas) {
     const ChildRun failed = run_child({"ui", kPlugin, "--png", full, "--save", grid}, -1);
     EXPECT_EQ(failed.status, 1) << failed.err;
     EXPECT_FALSE(std::ifstream(grid).good());
+
+    // Nor does one whose grid, the second file, is more than the file-size
+    // limit lets it write, though its small frame is within it: both files
+    // stay as they were.
+    ASSERT_EQ(system(("rm -rf " + dir + "*").c_str()), 0);
+    std::ofstream(dir + "black.png", std::ios::binary) << tavrel_test::black_png(64, 36);
+    std::ofstream(dir + "small.json") << R"({"comp": {"width": 64, "height": 36}, "layer": {"image": "black.png"}})";
+    for (const char* name : {"u.png", "u.kztq"}) std::ofstream(dir + name) << "the user's old file";
+    const ChildRun limited = run_child({"ui", kPlugin, "--scene", dir + "small.json", "--set", "Columns=20", "--set",
+                                        "Rows=20", "--png", dir + "u.png", "--save", dir + "u.kztq"},
+                                       16384);
+    EXPECT_EQ(limited.status, 1);
+    EXPECT_NE(limited.err.find("simhost: " + dir + "u.kztq: cannot be written (File too large)\n"), std::string::npos)
+        << limited.err;
+    EXPECT_EQ(file_text(dir + "u.png"), "the user's old file");
+    EXPECT_EQ(file_text(dir + "u.kztq"), "the user's old file");
+    EXPECT_EQ(folder(dir), "black.png small.json u.kztq u.png ");
     ASSERT_EQ(system(("rm -rf " + dir).c_str()), 0);
+}
+
+// A run whose effect cannot start its engine fails and writes no file, its
+// edits and events shown all the same; without a display simhost says so in
+// its own words before the effect's lines.
+TEST(RenderVerb, AnEngineThatCannotStartFailsTheRunAndWritesNothing) {
+    const std::string dir = testing::TempDir() + "no_engine_" + std::to_string(getpid()) + "/";
+    ASSERT_EQ(system(("rm -rf " + dir + " && mkdir -p " + dir).c_str()), 0);
+    const std::string no_display = "simhost: the effect's engine needs an X display, and ";
+    // The environment, and how standard error starts.
+    const std::pair<std::string, std::string> cases[] = {
+        {"-u DISPLAY", no_display + "DISPLAY is not set\nOS specific calls failed!\n"},
+        {"DISPLAY=:7391", no_display + "\":7391\" cannot be opened\nOS specific calls failed!\n"},
+        {"MESA_GL_VERSION_OVERRIDE=2.1", "OpenGL here ("}};
+    for (const auto& [environment, first] : cases) {
+        for (const std::string& run : {"grid " + kPlugin + " --set Rows=3 --save " + dir + "g.kztq",
+                                       "render " + kPlugin + " --size 64x36 --output " + dir + "r.png",
+                                       "ui " + kPlugin + " --png " + dir + "u.png --save " + dir + "u.kztq"}) {
+            SCOPED_TRACE(environment + " " + run.substr(0, run.find(' ')));
+            const tavrel_test::CliRun r = tavrel_test::run_simhost(run, environment);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err.rfind(first, 0), 0u) << r.err;
+            EXPECT_NE(r.err.find("GLOBAL_SETUP reported: Tavrel OpenGL Engine Initialization Failed.\n"),
+                      std::string::npos);
+            EXPECT_EQ(folder(dir), "");
+        }
+    }
+    ASSERT_EQ(system(("rm -rf " + dir).c_str()), 0);
+}
+
+// Every verb fails when its standard output cannot take what it prints, and
+// says so once, as the core utilities do. A closed descriptor is reopened at
+// start, so that no file or X connection takes its number (closed standard
+// input and error too: the engine's debugger output once went into the X
+// connection and the run hung). A run that failed already keeps its message.
+// The full disk is a filled 64 KiB tmpfs of this test's own.
+TEST(SimhostOutput, EveryVerbFailsWhenItsStandardOutputCannotBeWritten) {
+    const std::string dir = testing::TempDir() + "stdout_" + std::to_string(getpid()) + "/", disk = dir + "disk/";
+    ASSERT_EQ(system(("rm -rf " + dir + " && mkdir -p " + disk).c_str()), 0);
+    const bool mounted = mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") == 0;
+    const std::string mount_error = std::strerror(errno), on_disk = disk + "out.txt", limited = dir + "out.txt";
+    for (std::ofstream fill(disk + "fill"); mounted && fill << std::string(4096, 'x') << std::flush;) {
+    }
+    struct Way {
+        const char* out;  // null: closed
+        long file_limit;
+        bool in_and_err_closed;
+        std::string err;  // how standard error ends
+    };
+    const Way ways[] = {
+        {"/dev/full", -1, false, "simhost: standard output: No space left on device\n"},
+        {on_disk.c_str(), -1, false, "simhost: standard output: No space left on device\n"},
+        {limited.c_str(), 0, false, "simhost: standard output: File too large\n"},
+        {nullptr, -1, false, "simhost: standard output: Bad file descriptor\n"},
+        {"/dev/null", -1, true, ""},
+    };
+    for (const Way& way : ways) {
+        if (way.out == on_disk.c_str() && !mounted) continue;
+        for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+                 {"info", kPlugin}, {"about", kPlugin}, {"params", kPlugin}, {"grid", kPlugin},
+                 {"render", kPlugin, "--size", "64x36", "--output", dir + "r.png"}, {"ui", kPlugin}}) {
+            SCOPED_TRACE(args[0] + " to " + (way.out != nullptr ? way.out : "a closed descriptor"));
+            args.push_back("--verbose");
+            const ChildRun r = run_child(args, way.file_limit, 022, false, way.out, way.in_and_err_closed);
+            EXPECT_EQ(r.status, way.err.empty() ? 0 : 1);
+            ASSERT_GE(r.err.size(), way.err.size()) << r.err;
+            EXPECT_EQ(r.err.substr(r.err.size() - way.err.size()), way.err) << r.err;
+            EXPECT_EQ(r.err.find("standard output"), r.err.rfind("standard output")) << r.err;
+        }
+    }
+    const ChildRun both = run_child({"grid", kPlugin, "--save", "/dev/full"}, -1, 022, false, "/dev/full");
+    EXPECT_EQ(both.status, 1);
+    EXPECT_EQ(both.err,
+              "simhost: /dev/full: cannot be written (No space left on device)\n"
+              "simhost: standard output: No space left on device\n");
+    if (mounted) umount2(disk.c_str(), MNT_DETACH);
+    ASSERT_EQ(system(("rm -rf " + dir).c_str()), 0);
+    if (!mounted) GTEST_SKIP() << "the full disk, a tmpfs, cannot be mounted here: " << mount_error;
 }
 
 }  // namespace
