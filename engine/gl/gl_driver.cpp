@@ -2,10 +2,14 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 
 #include "engine/core/engine_errors.h"
+#include "engine/gl/gl_errors.h"
+#include "engine/gl/gl_objects.h"
 
 namespace tavrel {
 
@@ -88,17 +92,181 @@ bool nv_transform_feedback() {
            glActiveVaryingNV != nullptr;
 }
 
-std::mutex& features_mutex() {
+// Hashes the texts the driver gives of itself, so that a source naming the
+// digest is one no shader cache has seen under another offering.
+std::string digest(const std::vector<std::string>& texts) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const std::string& text : texts) {
+        for (const char c : text + '\n') {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ull;
+        }
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return hex;
+}
+
+std::string named_extensions() {
+    // The compatibility profile, which the engine requires, gives them as
+    // one text.
+    if (const char* all = gl_string(GL_EXTENSIONS)) return all;
+    clear_gl_errors();
+    return "";
+}
+
+GLint integer(GLenum name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    TAVREL_CHECK_GL();
+    return value;
+}
+
+GlLimits learn_limits(bool multisample_textures) {
+    GlLimits limits;
+    limits.texture_side = integer(GL_MAX_TEXTURE_SIZE);
+    limits.render_buffer_side = integer(GL_MAX_RENDERBUFFER_SIZE);
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    TAVREL_CHECK_GL();
+    limits.viewport_width = viewport[0];
+    limits.viewport_height = viewport[1];
+    limits.cube_map_side = integer(GL_MAX_CUBE_MAP_TEXTURE_SIZE);
+    limits.samples = integer(GL_MAX_SAMPLES_EXT);
+    if (multisample_textures) {
+        limits.colour_texture_samples = integer(GL_MAX_COLOR_TEXTURE_SAMPLES);
+        limits.depth_texture_samples = integer(GL_MAX_DEPTH_TEXTURE_SAMPLES);
+    }
+    return limits;
+}
+
+// Deletes a name a trial made, however the trial ends.
+class TrialName {
+public:
+    TrialName(GLuint name, void (*release)(GLuint)) : name_(name), release_(release) {}
+    ~TrialName() { release_(name_); }
+    TrialName(const TrialName&) = delete;
+    TrialName& operator=(const TrialName&) = delete;
+    GLuint get() const { return name_; }
+
+private:
+    GLuint name_;
+    void (*release_)(GLuint);
+};
+
+// The largest ratio, set on a texture as every filtered texture sets it;
+// 0 where the driver refuses either.
+float usable_max_anisotropy() {
+    if (!GLEW_EXT_texture_filter_anisotropic && !GLEW_ARB_texture_filter_anisotropic) return 0.0f;
+    clear_gl_errors();
+    GLfloat largest = 0.0f;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &largest);
+    if (glGetError() != GL_NO_ERROR || !(largest >= 1.0f)) return 0.0f;
+    const GLint bound = integer(GL_TEXTURE_BINDING_2D);
+    bool taken = false;
+    {
+        const TrialName texture(gl_gen_texture(), gl_delete_texture);
+        glBindTexture(GL_TEXTURE_2D, texture.get());
+        TAVREL_CHECK_GL();
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, largest);
+        taken = glGetError() == GL_NO_ERROR;
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    }
+    TAVREL_CHECK_GL();
+    return taken ? largest : 0.0f;
+}
+
+// Left at GL_NICEST, as every multisampled render buffer asks for it.
+bool multisample_filter_hint_taken() {
+    if (!GLEW_NV_multisample_filter_hint) return false;
+    clear_gl_errors();
+    glHint(GL_MULTISAMPLE_FILTER_HINT_NV, GL_NICEST);
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool compiles(const TrialName& shader, const std::string& source) {
+    const GLchar* text = source.c_str();
+    glShaderSource(shader.get(), 1, &text, nullptr);
+    glCompileShader(shader.get());
+    GLint compiled = 0;
+    glGetShaderiv(shader.get(), GL_COMPILE_STATUS, &compiled);
+    TAVREL_CHECK_GL();
+    return compiled != 0;
+}
+
+// A program that takes fine differences, as the layer read does, compiled
+// and linked. A driver may name the extension and offer it only to newer
+// GLSL, and a shader cache answers a compile, and even a link, from the
+// source's digest alone, whatever extensions the driver offers now: the
+// source names the driver's offering, so the answer is this driver's own.
+// A fragment stage that does not compile is never linked.
+bool fine_derivatives_link(const std::string& offering_key) {
+    const std::string vertex = "#version 120\nvoid main()\n{\n    gl_Position = ftransform();\n}\n";
+    const std::string fragment = "#version 120\n"
+                                 "#extension GL_ARB_derivative_control : enable\n"
+                                 "// OpenGL offering " + offering_key + "\n"
+                                 "void main()\n{\n"
+                                 "    float v = gl_FragCoord.x * gl_FragCoord.y;\n"
+                                 "    gl_FragColor = vec4(dFdxFine(v), dFdyFine(v), 0.0, 1.0);\n"
+                                 "}\n";
+    const TrialName vertex_shader(gl_create_shader(GL_VERTEX_SHADER), gl_delete_shader);
+    const TrialName fragment_shader(gl_create_shader(GL_FRAGMENT_SHADER), gl_delete_shader);
+    TAVREL_CHECK_GL();
+    if (!compiles(vertex_shader, vertex) || !compiles(fragment_shader, fragment)) return false;
+    const TrialName program(gl_create_program(), gl_delete_program);
+    TAVREL_CHECK_GL();
+    glAttachShader(program.get(), vertex_shader.get());
+    glAttachShader(program.get(), fragment_shader.get());
+    glLinkProgram(program.get());
+    GLint linked = 0;
+    glGetProgramiv(program.get(), GL_LINK_STATUS, &linked);
+    TAVREL_CHECK_GL();
+    return linked != 0;
+}
+
+GlFeatures learn_features(const std::string& offering_key) {
+    GlFeatures features;
+    const float anisotropy = usable_max_anisotropy();
+    features.anisotropic_filtering = anisotropy >= 1.0f;
+    features.max_anisotropy = features.anisotropic_filtering ? anisotropy : 1.0f;
+    features.multisample_filter_hint = multisample_filter_hint_taken();
+    features.multisample_textures = GLEW_ARB_texture_multisample && glTexImage2DMultisample != nullptr;
+    features.nv_transform_feedback = nv_transform_feedback();
+    features.fine_derivatives = fine_derivatives_link(offering_key);
+    clear_gl_errors();
+    return features;
+}
+
+std::mutex& running_mutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-GlFeatures& stored_features() {
-    static GlFeatures features;
-    return features;
+std::shared_ptr<const GlDriver>& running() {
+    static std::shared_ptr<const GlDriver> driver = std::make_shared<const GlDriver>();
+    return driver;
 }
 
 }  // namespace
+
+int GlLimits::render_side() const {
+    return std::min({texture_side, render_buffer_side, viewport_width, viewport_height});
+}
+
+std::string workaround_names(const GlWorkarounds& workarounds) {
+    const struct {
+        bool taken;
+        const char* name;
+    } table[] = {
+        {workarounds.bound_texture_footprint, "bound_texture_footprint"},
+        {workarounds.bilinear_layer_read, "bilinear_layer_read"},
+        {workarounds.throttle_instances, "throttle_instances"},
+    };
+    std::string names;
+    for (const auto& w : table)
+        if (w.taken) names += (names.empty() ? "" : ", ") + std::string(w.name);
+    return names.empty() ? "none" : names;
+}
 
 bool software_renderer(const std::string& renderer) {
     for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
@@ -106,13 +274,26 @@ bool software_renderer(const std::string& renderer) {
     return false;
 }
 
-GlPath choose_gl_path(const std::string& renderer, const char* forced) {
-    if (forced == nullptr || *forced == '\0')
-        return software_renderer(renderer) ? GlPath::kSoftware : GlPath::kHardware;
-    const std::string value = forced;
-    if (value == "hardware") return GlPath::kHardware;
-    if (value == "software") return GlPath::kSoftware;
-    throw GlEngineError(std::string(kGlPathVariable) + " is \"" + value + "\"; it takes \"hardware\" or \"software\".");
+void decide_gl_workarounds(GlDriver& driver, const char* forced) {
+    driver.path_forced = forced != nullptr;
+    if (forced == nullptr) {
+        driver.path = software_renderer(driver.renderer) ? GlPath::kSoftware : GlPath::kHardware;
+    } else if (std::string(forced) == "hardware") {
+        driver.path = GlPath::kHardware;
+    } else if (std::string(forced) == "software") {
+        driver.path = GlPath::kSoftware;
+    } else {
+        throw GlEngineError(std::string(kGlPathVariable) + " is \"" + forced +
+                            "\"; it takes \"hardware\" or \"software\".");
+    }
+    // Each of Mesa's software rasterisers has all three quirks; a graphics
+    // card's driver none of them (it caps its own filter's taps, reads a
+    // magnified texel bilinearly and bounds its own queue).
+    const bool software = driver.path == GlPath::kSoftware;
+    GlWorkarounds& w = driver.workarounds;
+    w.bound_texture_footprint = software;
+    w.bilinear_layer_read = software;
+    w.throttle_instances = software;
 }
 
 int gl_version_number(const char* text) {
@@ -190,6 +371,7 @@ GlDriver learn_gl_driver(const char* forced_path) {
     GlDriver driver;
     driver.renderer = text_or(gl_string(GL_RENDERER), "");
     driver.version = text_or(gl_string(GL_VERSION), "");
+    driver.glsl_version = text_or(gl_string(GL_SHADING_LANGUAGE_VERSION), "");
     const std::vector<std::string> missing = missing_gl_requirements();
     if (!missing.empty()) {
         std::string text = "OpenGL here (" + (driver.renderer.empty() ? "no renderer named" : driver.renderer) +
@@ -197,32 +379,23 @@ GlDriver learn_gl_driver(const char* forced_path) {
         for (std::size_t i = 0; i < missing.size(); ++i) text += (i == 0 ? "" : "; ") + missing[i];
         throw GlEngineError(text + ".");
     }
-    driver.features.path = choose_gl_path(driver.renderer, forced_path);
-    driver.path_forced = forced_path != nullptr && *forced_path != '\0';
-    driver.features.anisotropic_filtering = GLEW_EXT_texture_filter_anisotropic || GLEW_ARB_texture_filter_anisotropic;
-    if (driver.features.anisotropic_filtering) {
-        GLfloat largest = 1.0f;
-        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &largest);
-        // A driver that offers the extension and then refuses the query
-        // filters without.
-        if (glGetError() != GL_NO_ERROR || !(largest >= 1.0f)) {
-            driver.features.anisotropic_filtering = false;
-            largest = 1.0f;
-        }
-        driver.features.max_anisotropy = largest;
-    }
+    decide_gl_workarounds(driver, forced_path);
+    driver.offering_key = digest({driver.renderer, driver.version, driver.glsl_version, named_extensions()});
+    driver.features = learn_features(driver.offering_key);
+    driver.limits = learn_limits(driver.features.multisample_textures);
     clear_gl_errors();
     return driver;
 }
 
-GlFeatures running_gl_features() {
-    std::lock_guard<std::mutex> lock(features_mutex());
-    return stored_features();
+std::shared_ptr<const GlDriver> running_gl_driver() {
+    std::lock_guard<std::mutex> lock(running_mutex());
+    return running();
 }
 
-void set_running_gl_features(const GlFeatures& features) {
-    std::lock_guard<std::mutex> lock(features_mutex());
-    stored_features() = features;
+void set_running_gl_driver(const GlDriver& driver) {
+    auto record = std::make_shared<const GlDriver>(driver);
+    std::lock_guard<std::mutex> lock(running_mutex());
+    running() = std::move(record);
 }
 
 }  // namespace tavrel

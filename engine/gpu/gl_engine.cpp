@@ -23,7 +23,7 @@
 #include "engine/gpu/render_target.h"
 #include "engine/gpu/shadow_map_array.h"
 #include "engine/gpu/texture_formats.h"
-#include "engine/shaders/shader_preamble.h"
+#include "engine/shaders/glsl_program.h"
 #include "engine/shaders/utility_programs.h"
 
 namespace tavrel {
@@ -78,28 +78,59 @@ void GlEngine::learn_driver() {
     // engine needs fails the start, naming what it lacks, instead of a
     // frame calling an entry point it does not have.
     driver_ = learn_gl_driver(std::getenv(kGlPathVariable));
-    if (driver_.features.path == GlPath::kSoftware) driver_.features.fine_derivatives = fine_derivatives_compile();
-    set_running_gl_features(driver_.features);
+    set_running_gl_driver(driver_);
     debug_print_line("OpenGL: " + driver_.renderer + ", " + driver_.version + "; the " +
-                     (driver_.features.path == GlPath::kSoftware ? "software" : "hardware") + " path" +
+                     (driver_.path == GlPath::kSoftware ? "software" : "hardware") + " path" +
                      (driver_.path_forced ? std::string(" (") + kGlPathVariable + ")" : std::string()));
+    debug_print_line("Workarounds: " + workaround_names(driver_.workarounds));
 }
+
+namespace {
+
+// The lines of a driver's log that name an error, "; " between them; the
+// whole log, on one line, where none does.
+std::string log_errors(const std::string& log) {
+    std::string errors, all;
+    std::size_t at = 0;
+    while (at < log.size()) {
+        std::size_t end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(at, end - at);
+        at = end + 1;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        all += (all.empty() ? "" : "; ") + line;
+        if (line.find("error") != std::string::npos) errors += (errors.empty() ? "" : "; ") + line;
+    }
+    return errors.empty() ? all : errors;
+}
+
+}  // namespace
 
 void GlEngine::build_programs() {
     claim_gl_object_thread();
+    // Here, while the engine's context is still current: once the
+    // constructor has left, the members would go with another context
+    // current, or none.
+    const auto release = [this] {
+        release_programs_and_shadow_map();
+        release_gl_object_thread();
+    };
     try {
         // A context that cannot compile and link the engine's GLSL fails the
         // start here rather than at the first frame: the 8-bit copy is the
-        // program most frames end with. Every other utility program is made
-        // when a frame first asks for it, so that a frame compiles what it
-        // draws with and nothing for the depths and passes it never uses.
+        // program most frames end with, and its preamble is every shading
+        // program's. Every other utility program is made when a frame first
+        // asks for it, so that a frame compiles what it draws with and
+        // nothing for the depths and passes it never uses.
         copy_program(0);
+    } catch (const GlslBuildError& e) {
+        release();
+        const std::string log = log_errors(e.log());
+        throw GlEngineError("OpenGL here (" + (driver_.renderer.empty() ? "no renderer named" : driver_.renderer) +
+                            ") cannot build what the engine needs: the 8-bit copy program's " + e.what_failed() +
+                            (log.empty() ? "" : " (" + log + ")") + ".");
     } catch (...) {
-        // Here, while the engine's context is still current: once the
-        // constructor has left, the members would go with another context
-        // current, or none.
-        release_programs_and_shadow_map();
-        release_gl_object_thread();
+        release();
         throw;
     }
 }

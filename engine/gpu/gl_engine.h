@@ -52,9 +52,9 @@ public:
     // be created and destroyed; for assertions in the resource deleters.
     bool on_rendering_thread() const { return std::this_thread::get_id() == rendering_thread_; }
 
-    // What the engine learned of its driver at start: the path its programs
-    // and instancing take and the optional features it uses (also
-    // running_gl_features()).
+    // What the engine learned of its driver at start: its limits, the
+    // optional features it uses and the workarounds it takes (also
+    // running_gl_driver()).
     const GlDriver& driver() const { return driver_; }
 
     GlContextGuard& context_guard();

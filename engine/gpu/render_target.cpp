@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/engine_errors.h"
+#include "engine/gl/gl_driver.h"
 #include "engine/gl/gl_errors.h"
 #include "engine/gl/gl_objects.h"
 #include "engine/gpu/supported_bpc.h"
@@ -28,11 +29,8 @@ GLenum render_buffer_colour_format(std::uint32_t kind) {
 // framebuffer incomplete, so the count is clamped where the storage is made,
 // and the check that the driver holds the buffers clamps it the same way;
 // the pool's key keeps the count that was asked for.
-GLsizei clamped_samples(std::uint32_t requested) {
-    GLint max_samples = 0;
-    glGetIntegerv(GL_MAX_SAMPLES_EXT, &max_samples);
-    TAVREL_CHECK_GL();
-    return std::min<GLsizei>(static_cast<GLsizei>(requested), max_samples);
+GLsizei clamped_samples(std::uint32_t requested, const GlLimits& limits) {
+    return std::min<GLsizei>(static_cast<GLsizei>(requested), limits.samples);
 }
 
 // The same of a multisampled texture of this format: what the driver
@@ -49,16 +47,14 @@ bool driver_holds_multisample(GLsizei width, GLsizei height, GLsizei samples, GL
 
 bool driver_holds(const RenderBufferDescriptor& descriptor) {
     const GLenum colour_format = render_buffer_colour_format(descriptor.format);
-    const GLsizei samples = clamped_samples(descriptor.samples);
-    if (samples <= 0 || !GLEW_ARB_texture_multisample) return true;
-    GLint colour = 0, depth = 0;
-    glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &colour);
-    glGetIntegerv(GL_MAX_DEPTH_TEXTURE_SAMPLES, &depth);
-    TAVREL_CHECK_GL();
+    const std::shared_ptr<const GlDriver> driver = running_gl_driver();
+    const GlLimits& limits = driver->limits;
+    const GLsizei samples = clamped_samples(descriptor.samples, limits);
+    if (samples <= 0 || !driver->features.multisample_textures) return true;
     // The driver answers for the count the buffers are made with only where
     // a multisampled texture takes that many; past that it gives no answer
     // here, and making the buffers reports what it cannot hold.
-    if (samples > colour || samples > depth) return true;
+    if (samples > limits.colour_texture_samples || samples > limits.depth_texture_samples) return true;
     const auto width = static_cast<GLsizei>(descriptor.width);
     const auto height = static_cast<GLsizei>(descriptor.height);
     return driver_holds_multisample(width, height, samples, colour_format) &&
@@ -68,7 +64,8 @@ bool driver_holds(const RenderBufferDescriptor& descriptor) {
 RenderBuffer::RenderBuffer(const RenderBufferDescriptor& descriptor) : descriptor_(descriptor) {
     try {
         const GLenum colour_format = render_buffer_colour_format(descriptor_.format);
-        const GLsizei samples = clamped_samples(descriptor_.samples);
+        const std::shared_ptr<const GlDriver> driver = running_gl_driver();
+        const GLsizei samples = clamped_samples(descriptor_.samples, driver->limits);
         const auto width = static_cast<GLsizei>(descriptor_.width);
         const auto height = static_cast<GLsizei>(descriptor_.height);
 
@@ -93,7 +90,7 @@ RenderBuffer::RenderBuffer(const RenderBufferDescriptor& descriptor) : descripto
                                      colour_buffer_);
         TAVREL_CHECK_GL();
 
-        if (GLEW_NV_multisample_filter_hint) {
+        if (driver->features.multisample_filter_hint) {
             glHint(GL_MULTISAMPLE_FILTER_HINT_NV, GL_NICEST);
             TAVREL_CHECK_GL();
         }

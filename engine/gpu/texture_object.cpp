@@ -17,9 +17,9 @@ namespace {
 // anisotropic filtering filters without it (the enumerant would be an
 // error there).
 void apply_max_anisotropy(GLenum target) {
-    const GlFeatures features = running_gl_features();
-    if (!features.anisotropic_filtering) return;
-    glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, features.max_anisotropy);
+    const std::shared_ptr<const GlDriver> driver = running_gl_driver();
+    if (!driver->features.anisotropic_filtering) return;
+    glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, driver->features.max_anisotropy);
     TAVREL_CHECK_GL();
 }
 
@@ -132,15 +132,6 @@ bool driver_holds_image(uint32_t width, uint32_t height, uint32_t kind) {
     d.external_format = get_external_format(kind, kFourChannels);
     d.pixel_type = get_pixel_type(kind);
     return driver_holds(d);
-}
-
-GLint largest_render_side() {
-    GLint texture = 0, renderbuffer = 0, viewport[2] = {0, 0};
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
-    TAVREL_CHECK_GL();
-    return std::min({texture, renderbuffer, viewport[0], viewport[1]});
 }
 
 TextureObject::TextureObject(const TextureDescription& description)

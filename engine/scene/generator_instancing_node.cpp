@@ -176,7 +176,7 @@ void GeneratorInstancingNode::render() {
     // depth peeling once per pass): each must start from the frame's
     // material, so the colours are put back afterwards.
     FrontMaterialRestore material;
-    RasteriserThrottle throttle(running_gl_features().path == GlPath::kSoftware);
+    RasteriserThrottle throttle(running_gl_driver()->workarounds.throttle_instances);
     {
         MatrixModeGuard matrices;
         master_->render();

@@ -6,7 +6,8 @@
 // instance ends with a fence, which flushes its scene to the rasteriser's
 // threads, and the drawing waits for the fence kInstancesInFlight instances
 // back, so that the threads keep working while the CPU draws on. A graphics
-// card's driver bounds its own queue: there nothing is waited for.
+// card's driver bounds its own queue: there nothing is waited for (the
+// driver's throttle_instances workaround, gl_driver.h).
 #pragma once
 
 #include <GL/glew.h>

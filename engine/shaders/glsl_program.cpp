@@ -79,6 +79,28 @@ std::string program_log(GLuint program) {
     return log_text(log);
 }
 
+const char* stage_name(GLenum type) {
+    switch (type) {
+        case GL_VERTEX_SHADER: return "vertex";
+        case GL_GEOMETRY_SHADER_EXT: return "geometry";
+        default: return "fragment";
+    }
+}
+
+[[noreturn]] void throw_compile_error(GLenum type, const std::string& source, const std::string& log) {
+    print_numbered_source(source);
+    debug_print_line(log);
+    throw GlslBuildError("GLSL compilation error.\n" + log + "\n\n" + source,
+                         std::string(stage_name(type)) + " shader does not compile", log);
+}
+
+bool compiled(GLuint shader) {
+    GLint status = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    TAVREL_CHECK_GL();
+    return status != 0;
+}
+
 // Returns the compiled shader's name; the holder deletes it on a failure.
 void compile_shader(ShaderName& holder, GLenum type, const std::string& source) {
     holder.reset(gl_create_shader(type));
@@ -90,16 +112,8 @@ void compile_shader(ShaderName& holder, GLenum type, const std::string& source) 
     glCompileShader(shader);
     TAVREL_CHECK_GL();
     const std::string log = shader_log(shader);
-    GLint compiled = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    TAVREL_CHECK_GL();
-    if (compiled) {
-        debug_print_line(log);
-        return;
-    }
-    print_numbered_source(source);
+    if (!compiled(shader)) throw_compile_error(type, source, log);
     debug_print_line(log);
-    throw GlEngineError("GLSL compilation error.\n" + log + "\n\n" + source);
 }
 
 bool is_directive(const std::string& source, std::string::size_type line_start) {
@@ -174,6 +188,32 @@ void GLSLProgram::build(const std::string& vertex_source, const std::string* geo
         glLinkProgram(program.get());
         TAVREL_CHECK_GL();
     }
+    GLint linked = 0;
+    glGetProgramiv(program.get(), GL_LINK_STATUS, &linked);
+    TAVREL_CHECK_GL();
+    const std::string log = program_log(program.get());
+    if (!linked) {
+        // Mesa's shader cache answers a compile from the source's digest
+        // alone and compiles for real only when the program is linked: a
+        // stage that fails then says so now, and its log is the error.
+        const struct {
+            const ShaderName& shader;
+            GLenum type;
+            const std::string* source;
+        } stages[] = {{vertex, GL_VERTEX_SHADER, &vertex_source},
+                      {geometry, GL_GEOMETRY_SHADER_EXT, geometry_source},
+                      {fragment, GL_FRAGMENT_SHADER, &fragment_source}};
+        for (const auto& stage : stages) {
+            if (stage.source != nullptr && !compiled(stage.shader.get()))
+                throw_compile_error(stage.type, *stage.source, shader_log(stage.shader.get()));
+        }
+        print_numbered_source(vertex_source);
+        print_numbered_source(fragment_source);
+        if (geometry_source != nullptr) print_numbered_source(*geometry_source);
+        debug_print_line(log);
+        throw GlslBuildError("GLSL link error.", "program does not link", log);
+    }
+    debug_print_line(log);
     vertex_shader_ = vertex.get();
     geometry_shader_ = geometry.get();
     fragment_shader_ = fragment.get();
@@ -182,19 +222,6 @@ void GLSLProgram::build(const std::string& vertex_source, const std::string* geo
     vertex.reset(0);
     geometry.reset(0);
     TAVREL_CHECK_GL();
-
-    GLint linked = 0;
-    glGetProgramiv(program.get(), GL_LINK_STATUS, &linked);
-    TAVREL_CHECK_GL();
-    const std::string log = program_log(program.get());
-    if (!linked) {
-        print_numbered_source(vertex_source);
-        print_numbered_source(fragment_source);
-        if (geometry_source != nullptr) print_numbered_source(*geometry_source);
-        debug_print_line(log);
-        throw GlEngineError("GLSL link error.");
-    }
-    debug_print_line(log);
     program_ = program.release();
 }
 

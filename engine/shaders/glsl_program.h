@@ -6,19 +6,40 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "engine/core/engine_errors.h"
 #include "engine/shaders/program.h"
 #include "engine/shaders/transform_feedback.h"
 
 namespace tavrel {
 
+// A program the driver did not build: its text is the one GLSLProgram
+// has always thrown, and what failed and the driver's log are kept apart
+// for a message of one line.
+class GlslBuildError : public GlEngineError {
+public:
+    GlslBuildError(const std::string& text, std::string what_failed, std::string log)
+        : GlEngineError(text), what_failed_(std::move(what_failed)), log_(std::move(log)) {}
+    // "fragment shader does not compile", "program does not link".
+    const std::string& what_failed() const noexcept { return what_failed_; }
+    const std::string& log() const noexcept { return log_; }
+
+private:
+    std::string what_failed_;
+    std::string log_;
+};
+
 class GLSLProgram : public IProgram {
 public:
     // Each constructor compiles and links; a compile or link failure throws
-    // GlEngineError ("GLSL compilation error.\n<log>\n\n<source>" or "GLSL
+    // GlslBuildError ("GLSL compilation error.\n<log>\n\n<source>" or "GLSL
     // link error.") after the numbered sources and the log went to the
-    // debugger output, and a GL error throws GlEngineError. Nothing created
-    // on the way is left behind.
+    // debugger output, and a GL error throws GlEngineError. A stage that
+    // does not compile is never linked; where the driver finds that out
+    // only when it links (a shader cache that took the compile on trust),
+    // the stage's compile log is the error all the same. Nothing created on
+    // the way is left behind.
     GLSLProgram(const std::string& vertex_source, const std::string& fragment_source);
     // The geometry stage is GLSL 1.50 compatibility: the layout qualifiers
     // made from the three values are inserted after the source's leading

@@ -1,8 +1,6 @@
 #include "engine/shaders/shader_preamble.h"
 
 #include "engine/core/engine_errors.h"
-#include "engine/gl/gl_errors.h"
-#include "engine/gl/gl_objects.h"
 
 namespace tavrel {
 
@@ -14,9 +12,9 @@ const char* const kVersionAndExtensions =
     "#extension GL_EXT_texture_array : enable\n"
     "#extension GL_EXT_gpu_shader4 : enable\n";
 
-// Derivative control gives the software path's layer read differences along
-// each row and column, which it needs to tell a whole 2 x 2 block's choice
-// of read (texture_read_chunks.cpp).
+// Derivative control gives the layer read differences along each row and
+// column, which it needs to tell a whole 2 x 2 block's choice of read
+// (texture_read_chunks.cpp).
 const char* const kFineDerivatives = "#extension GL_ARB_derivative_control : enable\n";
 
 std::string macros(const char* epsilon, const char* input, const char* output) {
@@ -27,13 +25,15 @@ std::string macros(const char* epsilon, const char* input, const char* output) {
 
 }  // namespace
 
-std::string shader_preamble(int kind, const GlFeatures& features) {
+std::string shader_preamble(int kind, const GlDriver& driver) {
     std::string text = kVersionAndExtensions;
-    const bool software = features.path == GlPath::kSoftware;
-    const bool fine = software && features.fine_derivatives;
+    const GlWorkarounds& workarounds = driver.workarounds;
+    // Only the layer read takes fine differences.
+    const bool fine = workarounds.bilinear_layer_read && driver.features.fine_derivatives;
     // Every #extension line before the first other line.
     if (fine) text += kFineDerivatives;
-    if (software) text += "#define TAVREL_SOFTWARE_PATH\n";
+    if (workarounds.bound_texture_footprint) text += "#define TAVREL_BOUND_TEXTURE_FOOTPRINT\n";
+    if (workarounds.bilinear_layer_read) text += "#define TAVREL_BILINEAR_LAYER_READ\n";
     if (fine) text += "#define TAVREL_FINE_DERIVATIVES\n";
     switch (kind) {
         // 8-bit images arrive as BGRA bytes of the host's ARGB pixels.
@@ -45,7 +45,7 @@ std::string shader_preamble(int kind, const GlFeatures& features) {
     }
 }
 
-std::string shader_preamble(int kind) { return shader_preamble(kind, running_gl_features()); }
+std::string shader_preamble(int kind) { return shader_preamble(kind, *running_gl_driver()); }
 
 std::string geometry_preamble(int kind) {
     std::string text = shader_preamble(kind);
@@ -71,24 +71,6 @@ std::string geometry_layout(GLenum input_type, GLenum output_type, int max_verti
     }
     return std::string("layout(") + in + ") in;\nlayout(" + out +
            ", max_vertices = " + std::to_string(max_vertices) + ") out;\n";
-}
-
-bool fine_derivatives_compile() {
-    const std::string source = std::string(kVersionAndExtensions) + kFineDerivatives +
-                               "void main()\n{\n"
-                               "    float v = gl_FragCoord.x * gl_FragCoord.y;\n"
-                               "    gl_FragColor = vec4(dFdxFine(v), dFdyFine(v), 0.0, 1.0);\n"
-                               "}\n";
-    const GLuint shader = gl_create_shader(GL_FRAGMENT_SHADER);
-    TAVREL_CHECK_GL();
-    const GLchar* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint compiled = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    gl_delete_shader(shader);
-    TAVREL_CHECK_GL();
-    return compiled != 0;
 }
 
 }  // namespace tavrel

@@ -24,10 +24,10 @@ namespace {
 // a few hundred texels; it only narrows the blur of footprints longer than
 // it, which a smooth layer barely shows. A graphics card caps its taps
 // itself, and there the bound would only draw grazing reads in and make them
-// blockier than its own filtering: the hardware path reads the coordinate
-// as it is.
+// blockier than its own filtering: without the bound_texture_footprint
+// workaround the coordinate is read as it is.
 const char* const kBoundedFootprint = R"glsl(
-#ifdef TAVREL_SOFTWARE_PATH
+#ifdef TAVREL_BOUND_TEXTURE_FOOTPRINT
 const float kLongestFootprint = $longest_footprint$.0;
 
 // How many times the block's footprint exceeds the limit: 1 or less fits.
@@ -83,10 +83,10 @@ vec4 texture2D_bounded(sampler2D tex, vec2 coord)
 // differences taken along each row and each column, a pixel's value, its
 // two differences and the difference of its differences are all 0 only
 // when the block's four values are; a driver without such fine
-// differences makes both reads everywhere. All of this is the software
-// path's: a graphics card reads the layer bilinearly where it is magnified
-// and filters it where it is minified in one read, better than the shader
-// could.
+// differences makes both reads everywhere. All of this is the
+// bilinear_layer_read workaround's: a graphics card reads the layer
+// bilinearly where it is magnified and filters it where it is minified in
+// one read, better than the shader could.
 // A bilinear read worked out in the shader, where the sampler's own filter
 // cannot be trusted with it: the four texels about `at` (in texels, texel
 // centres at whole numbers), the edge texels repeating beyond the edges.
@@ -109,7 +109,7 @@ vec4 texel_bilinear(sampler2D tex, vec2 at, ivec2 size)
 )glsl";
 
 const char* const kLayerRead = R"glsl(
-#ifdef TAVREL_SOFTWARE_PATH
+#ifdef TAVREL_BILINEAR_LAYER_READ
 const float kOneTexelFootprint = 1.00390625;
 
 vec4 texture2D_layer(sampler2D tex, vec2 coord)

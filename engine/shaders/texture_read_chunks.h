@@ -1,8 +1,9 @@
-// The fragment stage's texture reads for the software path: a bound on the
-// footprint a read hands the sampler, and the layer's own textures read from
-// their texels where a pixel covers at most one. Each chunk is pasted into
-// the fragment sources that read textures, after the preamble (whose
-// TAVREL_SOFTWARE_PATH selects the path); on the hardware path both are
+// The fragment stage's texture reads with the driver's shader workarounds:
+// a bound on the footprint a read hands the sampler, and the layer's own
+// textures read from their texels where a pixel covers at most one. Each
+// chunk is pasted into the fragment sources that read textures, after the
+// preamble, whose defines (TAVREL_BOUND_TEXTURE_FOOTPRINT,
+// TAVREL_BILINEAR_LAYER_READ) take the workarounds; without them both are
 // plain reads.
 #pragma once
 
@@ -11,23 +12,24 @@
 namespace tavrel {
 
 // The longest texture footprint, in texels along a texture axis, that the
-// fragment stage hands to the sampler for one 2 x 2 pixel block on the
-// software path.
+// fragment stage hands to the sampler for one 2 x 2 pixel block under the
+// bound_texture_footprint workaround.
 constexpr int kLongestTextureFootprint = 16;
 
-// `bounded_footprint(tex, coord)`: on the software path (the preamble's
-// TAVREL_SOFTWARE_PATH) coord where its block's footprint in tex is at most
-// kLongestTextureFootprint texels along each axis, else the block's
-// coordinates drawn together about its centre until it fits, else
-// (coordinates not finite) the texture's centre; on the hardware path coord.
-// `texture2D_bounded(tex, coord)` reads tex there. Fragment stage only.
+// `bounded_footprint(tex, coord)`: with bound_texture_footprint (the
+// preamble's TAVREL_BOUND_TEXTURE_FOOTPRINT) coord where its block's
+// footprint in tex is at most kLongestTextureFootprint texels along each
+// axis, else the block's coordinates drawn together about its centre until
+// it fits, else (coordinates not finite) the texture's centre; without it
+// coord. `texture2D_bounded(tex, coord)` reads tex there. Fragment stage
+// only.
 const std::string& bounded_footprint_chunk();
 
-// `texture2D_layer(tex, coord)`: on the software path the layer's own
-// textures read bilinearly from their four texels where a pixel's footprint
-// is at most one texel, else filtered at the bounded footprint; on the
-// hardware path one filtered read at coord. Follows
-// bounded_footprint_chunk(). Fragment stage only.
+// `texture2D_layer(tex, coord)`: with bilinear_layer_read (the preamble's
+// TAVREL_BILINEAR_LAYER_READ) the layer's own textures read bilinearly from
+// their four texels where a pixel's footprint is at most one texel, else
+// filtered at the bounded footprint; without it one filtered read at the
+// bounded footprint. Follows bounded_footprint_chunk(). Fragment stage only.
 const std::string& layer_read_chunk();
 
 // `texel_bilinear(tex, at, size)`: tex of `size` texels read bilinearly, in

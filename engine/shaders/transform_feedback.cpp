@@ -2,23 +2,17 @@
 
 #include <cstring>
 
+#include "engine/gl/gl_driver.h"
 #include "engine/gl/gl_errors.h"
 
 namespace tavrel {
 
 namespace {
 
-// The NV flag as well as the pointers: with glewExperimental off the
-// pointers of an absent extension may still resolve to dispatch stubs.
-bool nv_varyings_available() {
-    return GLEW_NV_transform_feedback && glGetVaryingLocationNV != nullptr &&
-           glTransformFeedbackVaryingsNV != nullptr && glActiveVaryingNV != nullptr;
-}
-
-bool nv_feedback_available() {
-    return GLEW_NV_transform_feedback && glBeginTransformFeedbackNV != nullptr &&
-           glEndTransformFeedbackNV != nullptr && glBindBufferOffsetNV != nullptr;
-}
+// The NV extension with every entry point the captures call, as the engine
+// learned at start: with glewExperimental off the pointers of an absent
+// extension may still resolve to dispatch stubs.
+bool nv_feedback_available() { return running_gl_driver()->features.nv_transform_feedback; }
 
 constexpr std::size_t kVaryingSlotWidth = 20;
 
@@ -37,7 +31,7 @@ TransformFeedback::TransformFeedback(const char* first_slot, std::size_t count) 
 }
 
 void TransformFeedback::set_varyings(GLuint program) const {
-    if (nv_varyings_available()) {
+    if (nv_feedback_available()) {
         for (const std::string& name : varyings_) {
             glActiveVaryingNV(program, name.c_str());
             TAVREL_CHECK_GL();

@@ -1,8 +1,8 @@
 // Capture of vertex and geometry stage outputs into buffer objects: the set
 // of captured varyings, and scoped begin/end pairs for feedback, rasterizer
 // discard and the primitives-written query. Each operation uses the NV entry
-// points when the driver has them and the EXT ones otherwise, decided at
-// each call.
+// points where the driver has them all and the EXT ones otherwise, as the
+// engine learned at start (GlFeatures::nv_transform_feedback).
 #pragma once
 
 #include <GL/glew.h>

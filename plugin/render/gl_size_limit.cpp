@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/engine_errors.h"
-#include "engine/gl/gl_errors.h"
+#include "engine/gpu/gl_engine.h"
 #include "engine/gpu/accumulation_buffer.h"
 #include "engine/gpu/render_target.h"
 #include "engine/gpu/texture_formats.h"
@@ -28,8 +28,8 @@ uint32_t format_kind_of_depth(int32_t bitdepth) {
 }  // namespace
 
 int32_t gl_max_side(RenderThread& thread) {
-    GLint side = 0;
-    thread.execute([&](GlEngine&) { side = largest_render_side(); });
+    int side = 0;
+    thread.execute([&](GlEngine& engine) { side = engine.driver().limits.render_side(); });
     return int32_t(side);
 }
 
@@ -44,13 +44,13 @@ void check_frame_fits_gl(RenderThread& thread, int32_t layer_width, int32_t laye
     const uint32_t kind = format_kind_of_depth(bitdepth);
     // An empty image makes no texture; one beyond the sides is refused for
     // its sides below.
-    const auto within = [](GLint side, int32_t width, int32_t height) {
+    const auto within = [](int side, int32_t width, int32_t height) {
         return width > 0 && height > 0 && width <= side && height <= side;
     };
-    GLint side = 0;
+    int side = 0;
     bool layer_held = true, output_held = true, antialiasing_held = true;
-    thread.execute([&](GlEngine&) {
-        side = largest_render_side();
+    thread.execute([&](GlEngine& engine) {
+        side = engine.driver().limits.render_side();
         if (within(side, layer_width, layer_height))
             layer_held = driver_holds_image(uint32_t(layer_width), uint32_t(layer_height), kind);
         if (!within(side, output_width, output_height)) return;
@@ -78,12 +78,11 @@ void check_frame_fits_gl(RenderThread& thread, int32_t layer_width, int32_t laye
 
 void check_layer_images_fit_gl(RenderThread& thread, const std::vector<LayerParamImage>& images) {
     if (images.empty()) return;
-    GLint side = 0, cube_side = 0;
+    int side = 0, cube_side = 0;
     std::vector<char> held(images.size(), 1);
-    thread.execute([&](GlEngine&) {
-        side = largest_render_side();
-        glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &cube_side);
-        TAVREL_CHECK_GL();
+    thread.execute([&](GlEngine& engine) {
+        side = engine.driver().limits.render_side();
+        cube_side = engine.driver().limits.cube_map_side;
         for (size_t i = 0; i < images.size(); ++i) {
             const LayerParamImage& image = images[i];
             if (image.cube || image.width > side || image.height > side) continue;

@@ -1,6 +1,6 @@
-// The largest frame this machine's OpenGL renders, asked of the driver, so
-// that a layer too large for it is refused in words before any work instead
-// of failing inside a texture upload.
+// The largest frame this machine's OpenGL renders, as its engine learned the
+// driver's limits at start, so that a layer too large for it is refused in
+// words before any work instead of failing inside a texture upload.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,8 @@ namespace tavrel {
 
 class RenderThread;
 
-// The smallest of the texture, render buffer and viewport side limits, read
-// on the rendering thread.
+// The smallest of the texture, render buffer and viewport side limits, from
+// the engine's record of its driver.
 int32_t gl_max_side(RenderThread& thread);
 
 // PluginError "The WHAT is W x H pixels; OpenGL here renders at most N

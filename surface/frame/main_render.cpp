@@ -49,13 +49,13 @@ constexpr std::uint32_t kClampToEdge = 1;
 
 // The height map is read bilinearly wherever it is read: the displaced
 // vertices and the map channels take its values between texel centres, the
-// slopes its texels whole, none of them over a footprint. Mesa's software
-// sampler takes its elliptical filter for every read of a texture that
-// allows anisotropy, the triangulation's vertex-stage reads included, and
-// moved the displaced vertices off their heights: jagged marks along the
-// frame's borders.
-void read_bilinearly(const RenderTarget& height_map) {
-    if (!running_gl_features().anisotropic_filtering) return;
+// slopes its texels whole, none of them over a footprint. A texture that
+// allows anisotropy leaves each read's filter to the driver, which may widen
+// reads that have no footprint to measure (the triangulation's vertex-stage
+// reads) and move the displaced vertices off their heights; the map allows
+// none, so that every driver reads it bilinearly.
+void read_bilinearly(const GlDriver& driver, const RenderTarget& height_map) {
+    if (!driver.features.anisotropic_filtering) return;
     TextureUnitGuard unit(3);
     glBindTexture(GL_TEXTURE_2D, height_map.textures.at(0)->gl_name());
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
@@ -106,10 +106,10 @@ std::uint32_t to_u32(std::uint64_t value, const char* what) {
 // The height map's slope map is a float texture drawn into, two texels
 // beyond the map on every side: a map near the driver's side limit, or too
 // large for it to hold as float, is shaded through the height reads instead.
-bool slope_map_held(std::uint64_t width, std::uint64_t height) {
+bool slope_map_held(const GlLimits& limits, std::uint64_t width, std::uint64_t height) {
     constexpr std::uint64_t kSlopeMapBorder = 4;
     constexpr std::uint32_t kFloatKind = 2;
-    const std::uint64_t side = std::uint64_t(std::max<GLint>(0, largest_render_side()));
+    const std::uint64_t side = std::uint64_t(std::max(0, limits.render_side()));
     const std::uint64_t w = width + kSlopeMapBorder, h = height + kSlopeMapBorder;
     return w <= side && h <= side && driver_holds_image(std::uint32_t(w), std::uint32_t(h), kFloatKind);
 }
@@ -185,7 +185,7 @@ std::shared_ptr<RenderTarget> MainRender::build_scene(GlEngine& engine, IAbort& 
     data.layer_texture.reset();
     data.layer_texture =
         engine.request_render_target(colour->width(), colour->height(), 1, colour->format(), false, kLayerFilter, wrap);
-    read_bilinearly(*data.layer_texture);
+    read_bilinearly(engine.driver(), *data.layer_texture);
     clipping_alpha.combine(*colour, displacement.get(), *data.layer_texture);
 
     const TextureSet textures(colour, back_face_colour, environment, parameters.reflectivity,
@@ -234,7 +234,8 @@ std::shared_ptr<RenderTarget> MainRender::render_view(GlEngine& engine, IAbort& 
     values.flat_height_map = layer_height_map_flat(data, input.displacement);
     if (data.layer_texture) {
         values.height_map_wrap = data.layer_texture->textures.at(0)->description().wrap_mode;
-        values.slope_map_held = slope_map_held(data.layer_texture->width(), data.layer_texture->height());
+        values.slope_map_held =
+            slope_map_held(engine.driver().limits, data.layer_texture->width(), data.layer_texture->height());
     }
     values.back_face = back_face;
     values.lights = &lights;

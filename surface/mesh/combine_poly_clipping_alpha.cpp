@@ -16,11 +16,10 @@ namespace tavrel {
 namespace {
 
 // Each texel of the map is made from the layers' texels at its centre,
-// never through the sampler's filter: Mesa's software sampler filters every
-// read of a texture that allows anisotropy (as the layers do) over an
-// elliptical footprint whose texel addressing, rounded in float, lands some
-// rows and columns a texel short at sizes such as 360 or 800, which copied
-// the row before in their place. The colour layer is the map's own size. A
+// never through the sampler's filter: the map is a copy of texels, not a
+// view of the layer, so it takes them exactly whatever filter and
+// anisotropy the layer's textures allow for the frame's reads and however a
+// driver carries those out. The colour layer is the map's own size. A
 // displacement layer of another size is read bilinearly, with the weights
 // worked out here, between the four texels about the centre, its edge
 // texels repeating beyond it.

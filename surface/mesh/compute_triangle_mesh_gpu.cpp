@@ -443,8 +443,8 @@ TriangulationResult ComputeTriangleMeshGPU::run(GlEngine& engine, const RenderTa
     // triangle of room beyond it so that an exact fit is not mistaken for a
     // full buffer; never more than these settings can produce, nor than the
     // vertex limit. Sized from the settings alone it took the vertex limit,
-    // 256 MiB, for an adaptive or extruded surface of a few MB, and a
-    // software driver clears every byte of a new buffer.
+    // 256 MiB, for an adaptive or extruded surface of a few MB, and a new
+    // buffer's storage may be committed, and cleared, whole.
     const uint64_t front = most_last_level_triangles(adaptive, clipped_grid, max_passes, n, capacity);
     const uint64_t placed_triangles =
         extrude ? 2 * front + std::min<uint64_t>(front * kMostWallsPerTriangle, capacity) : front;

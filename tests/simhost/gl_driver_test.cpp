@@ -1,4 +1,4 @@
-// The first effect on drivers that Mesa makes pretend to be older or smaller
+// The effects on drivers that Mesa makes pretend to be older or smaller
 // ones, and on this driver by both of the engine's read paths: simhost in a
 // child process with the run's environment set, as a host loads the effect.
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -48,71 +49,85 @@ std::vector<std::string> named_missing(const std::string& err) {
     return items;
 }
 
-// Every override either renders or refuses the start in words; none may
+const std::string kSoftwareWorkarounds =
+    "Workarounds: bound_texture_footprint, bilinear_layer_read, throttle_instances\n";
+
+// Every profile either renders, on the path and with the workarounds its
+// renderer or TAVREL_GL_PATH gives, or refuses the start in words; none may
 // end the host. The first three once died of a null entry point; the float
 // and anisotropy ones failed every frame with a GL error.
-TEST(GlDriverRequirements, EachShortDriverIsRefusedByNameOrRenders) {
+TEST(GlDriverProfiles, EachProfileRendersOnItsPathOrIsRefusedInWords) {
     const std::string kProfile = "OpenGL 3.2 with the compatibility profile";
     const std::string kGlsl = "GLSL 1.50";
+    const std::string kSoftware = "; the software path\n" + kSoftwareWorkarounds;
     struct Case {
         const char* name;
         std::string environment;
-        std::vector<std::string> missing;  // empty: the frame renders
+        std::vector<std::string> missing;  // the start refused for these
+        std::string refusal;               // or with this first line
+        std::string path;                  // else the frame renders
     };
     const std::vector<Case> cases = {
-        {"gl21", "MESA_GL_VERSION_OVERRIDE=2.1", {kProfile, "the entry point glClampColor"}},
-        {"gl30", "MESA_GL_VERSION_OVERRIDE=3.0", {kProfile}},
-        {"gl31", "MESA_GL_VERSION_OVERRIDE=3.1", {kProfile}},
-        {"gl32", "MESA_GL_VERSION_OVERRIDE=3.2", {}},
+        {"gl21", "MESA_GL_VERSION_OVERRIDE=2.1", {kProfile, "the entry point glClampColor"}, "", ""},
+        {"gl30", "MESA_GL_VERSION_OVERRIDE=3.0", {kProfile}, "", ""},
+        {"gl31", "MESA_GL_VERSION_OVERRIDE=3.1", {kProfile}, "", ""},
+        {"gl32", "MESA_GL_VERSION_OVERRIDE=3.2", {}, "", kSoftware},
         // Mesa takes a GLSL override only with a version override; for 1.10
         // it names no GLSL version at all.
-        {"glsl110", "MESA_GL_VERSION_OVERRIDE=3.2COMPAT MESA_GLSL_VERSION_OVERRIDE=110", {kGlsl}},
-        {"glsl130", "MESA_GL_VERSION_OVERRIDE=3.2COMPAT MESA_GLSL_VERSION_OVERRIDE=130", {kGlsl}},
+        {"glsl110", "MESA_GL_VERSION_OVERRIDE=3.2COMPAT MESA_GLSL_VERSION_OVERRIDE=110", {kGlsl}, "", ""},
+        {"glsl130", "MESA_GL_VERSION_OVERRIDE=3.2COMPAT MESA_GLSL_VERSION_OVERRIDE=130", {kGlsl}, "", ""},
         // Without these Mesa drops to OpenGL 2.1 with GLSL 1.20.
         {"array",
          "MESA_EXTENSION_OVERRIDE=-GL_EXT_texture_array",
-         {kProfile, kGlsl, "GL_EXT_texture_array", "the entry points glFramebufferTextureLayerEXT, glClampColor"}},
+         {kProfile, kGlsl, "GL_EXT_texture_array", "the entry points glFramebufferTextureLayerEXT, glClampColor"},
+         "",
+         ""},
         {"feedback",
          "MESA_EXTENSION_OVERRIDE='-GL_EXT_transform_feedback -GL_ARB_transform_feedback2 "
          "-GL_ARB_transform_feedback3'",
-         {kProfile, kGlsl, "GL_EXT_transform_feedback", "the entry point glClampColor"}},
+         {kProfile, kGlsl, "GL_EXT_transform_feedback", "the entry point glClampColor"},
+         "",
+         ""},
         {"float",
          "MESA_EXTENSION_OVERRIDE='-GL_ARB_texture_float -GL_ARB_color_buffer_float'",
-         {kProfile, kGlsl, "GL_ARB_texture_float", "GL_ARB_color_buffer_float", "the entry point glClampColor"}},
-        // Optional: filtered without anisotropy.
+         {kProfile, kGlsl, "GL_ARB_texture_float", "GL_ARB_color_buffer_float", "the entry point glClampColor"},
+         "",
+         ""},
+        // Optional: filtered without anisotropy, read without fine differences.
         {"anisotropy",
          "MESA_EXTENSION_OVERRIDE='-GL_EXT_texture_filter_anisotropic -GL_ARB_texture_filter_anisotropic'",
-         {}},
-        {"softpipe", "GALLIUM_DRIVER=softpipe", {}},
+         {},
+         "",
+         kSoftware},
+        {"derivatives", "MESA_EXTENSION_OVERRIDE=-GL_ARB_derivative_control", {}, "", kSoftware},
+        {"softpipe", "GALLIUM_DRIVER=softpipe", {}, "", kSoftware},
+        {"hardware", "TAVREL_GL_PATH=hardware", {}, "", "; the hardware path (TAVREL_GL_PATH)\nWorkarounds: none\n"},
+        {"software", "TAVREL_GL_PATH=software", {}, "", "; the software path (TAVREL_GL_PATH)\n" + kSoftwareWorkarounds},
+        {"card", "TAVREL_GL_PATH=card", {}, "TAVREL_GL_PATH is \"card\"; it takes \"hardware\" or \"software\".\n", ""},
+        {"empty", "TAVREL_GL_PATH=", {}, "TAVREL_GL_PATH is \"\"; it takes \"hardware\" or \"software\".\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string out = output_path(c.name);
         std::remove(out.c_str());
-        const tavrel_test::CliRun run =
-            tavrel_test::run_simhost("render " + kPlugin + " --size 64x36 --output " + out, c.environment);
-        if (c.missing.empty()) {
+        const tavrel_test::CliRun run = tavrel_test::run_simhost(
+            "render " + kPlugin + " --size 64x36 --verbose --output " + out, c.environment);
+        if (!c.path.empty()) {
             EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_NE(run.err.find(c.path), std::string::npos) << run.err;
             EXPECT_NE(run.out.find("\noutput 64 x 36 at (0, 0) in layer pixels\n"), std::string::npos) << run.out;
             EXPECT_TRUE(exists(out));
         } else {
             EXPECT_EQ(run.status, 1) << run.err;
-            EXPECT_EQ(named_missing(run.err), c.missing) << run.err;
+            if (c.refusal.empty())
+                EXPECT_EQ(named_missing(run.err), c.missing) << run.err;
+            else
+                EXPECT_EQ(run.err.rfind(c.refusal, 0), 0u) << run.err;
             EXPECT_NE(run.err.find(std::string("\n") + kInitFailed + "\n"), std::string::npos) << run.err;
             EXPECT_FALSE(exists(out));
         }
         std::remove(out.c_str());
     }
-}
-
-TEST(GlDriverRequirements, AnUnknownPathIsRefusedAtStart) {
-    const tavrel_test::CliRun run =
-        tavrel_test::run_simhost("render " + kPlugin + " --size 64x36 --output " + output_path("bad_path"),
-                                 "TAVREL_GL_PATH=card");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err.rfind("TAVREL_GL_PATH is \"card\"; it takes \"hardware\" or \"software\".\n", 0), 0u)
-        << run.err;
-    EXPECT_NE(run.err.find(kInitFailed), std::string::npos) << run.err;
 }
 
 struct Difference {
@@ -189,6 +204,34 @@ TEST(GlDriverPaths, TheHardwarePathDrawsTheSameFramesAwayFromGrazingAngles) {
     const auto hardware = render_by("hardware", "grazing", "--set 'Rotation X=88'");
     ASSERT_TRUE(software && hardware);
     EXPECT_GT(difference(*software, *hardware).largest, 32);
+}
+
+// Mesa's shader cache answers a compile from the source alone, whatever
+// extensions the driver offers now: a run with derivative control fills the
+// cache, and a run without it on the same cache once took the fine
+// differences on trust and failed to link. Fine differences only spare the
+// layer read work, so both runs give the same frame.
+TEST(GlDriverProfiles, AWarmShaderCacheLendsNoMissingExtension) {
+    const std::string cache = testing::TempDir() + "gl_driver_cache_" + std::to_string(getpid());
+    for (const char* effect : {"Tavrel_LattixPro.so", "Tavrel_Varnmoor.so"}) {
+        SCOPED_TRACE(effect);
+        std::filesystem::remove_all(cache);
+        std::filesystem::create_directories(cache);
+        std::unique_ptr<simhost::OwnedWorld> frames[2];
+        const char* const overrides[] = {"", "MESA_EXTENSION_OVERRIDE=-GL_ARB_derivative_control"};
+        for (int i = 0; i < 2; ++i) {
+            const std::string out = output_path(std::string("warm_") + std::to_string(i));
+            const tavrel_test::CliRun run = tavrel_test::run_simhost(
+                "render " + std::string(TAVREL_PLUGIN_DIR) + "/" + effect + " --size 96x54 --output " + out,
+                "MESA_SHADER_CACHE_DISABLE=false MESA_SHADER_CACHE_DIR=" + cache + " " + overrides[i]);
+            EXPECT_EQ(run.status, 0) << run.err;
+            if (run.status == 0) frames[i] = simhost::read_png(out, 8);
+            std::remove(out.c_str());
+        }
+        ASSERT_TRUE(frames[0] && frames[1]);
+        EXPECT_EQ(difference(*frames[0], *frames[1]).largest, 0);
+    }
+    std::filesystem::remove_all(cache);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/engine_errors.h"
 #include "engine/gl/gl_driver.h"
 #include "engine/gpu/gl_engine.h"
 #include "tests/engine/shared_engine.h"
@@ -11,29 +12,50 @@ namespace {
 
 using tavrel::GlPath;
 
-TEST(GlDriver, PathByRendererUnlessForced) {
+// The workarounds each renderer gets, and those a forced path gives any of
+// them, as --verbose names them.
+TEST(GlDriver, WorkaroundsByRendererUnlessForced) {
+    const std::string kSoftware = "bound_texture_footprint, bilinear_layer_read, throttle_instances";
     struct Case {
         const char* renderer;
         const char* forced;
         GlPath path;
+        std::string names;
     };
     const Case cases[] = {
-        {"llvmpipe (LLVM 15.0.6, 256 bits)", nullptr, GlPath::kSoftware},
-        {"softpipe", nullptr, GlPath::kSoftware},
-        {"Mesa X11 swrast", nullptr, GlPath::kSoftware},
-        {"Software Rasterizer", "", GlPath::kSoftware},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", nullptr, GlPath::kSoftware, kSoftware},
+        {"softpipe", nullptr, GlPath::kSoftware, kSoftware},
+        {"Mesa X11 swrast", nullptr, GlPath::kSoftware, kSoftware},
+        {"Software Rasterizer", nullptr, GlPath::kSoftware, kSoftware},
         // A card's Mesa driver names LLVM too: only the rasterisers count.
         {"AMD Radeon RX 6800 (radeonsi, navi21, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", nullptr,
-         GlPath::kHardware},
-        {"NVIDIA GeForce RTX 3080/PCIe/SSE2", nullptr, GlPath::kHardware},
-        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", nullptr, GlPath::kHardware},
-        {"", nullptr, GlPath::kHardware},
-        {"llvmpipe (LLVM 15.0.6, 256 bits)", "hardware", GlPath::kHardware},
-        {"NVIDIA GeForce RTX 3080/PCIe/SSE2", "software", GlPath::kSoftware},
+         GlPath::kHardware, "none"},
+        {"NVIDIA GeForce RTX 3080/PCIe/SSE2", nullptr, GlPath::kHardware, "none"},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", nullptr, GlPath::kHardware, "none"},
+        {"", nullptr, GlPath::kHardware, "none"},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", "hardware", GlPath::kHardware, "none"},
+        {"NVIDIA GeForce RTX 3080/PCIe/SSE2", "software", GlPath::kSoftware, kSoftware},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(tavrel::choose_gl_path(c.renderer, c.forced), c.path)
-            << c.renderer << " forced " << (c.forced ? c.forced : "(unset)");
+        SCOPED_TRACE(std::string(c.renderer) + " forced " + (c.forced ? c.forced : "(unset)"));
+        tavrel::GlDriver driver;
+        driver.renderer = c.renderer;
+        tavrel::decide_gl_workarounds(driver, c.forced);
+        EXPECT_EQ(driver.path, c.path);
+        EXPECT_EQ(driver.path_forced, c.forced != nullptr);
+        EXPECT_EQ(tavrel::workaround_names(driver.workarounds), c.names);
+    }
+    // Set but empty is refused like any other value.
+    for (const char* forced : {"", "card", "Software"}) {
+        tavrel::GlDriver driver;
+        driver.renderer = "llvmpipe";
+        try {
+            tavrel::decide_gl_workarounds(driver, forced);
+            ADD_FAILURE() << "no refusal of \"" << forced << "\"";
+        } catch (const tavrel::GlEngineError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("TAVREL_GL_PATH is \"") + forced +
+                                                 "\"; it takes \"hardware\" or \"software\".");
+        }
     }
 }
 
@@ -70,13 +92,23 @@ TEST(GlDriver, TheEngineLearnedLlvmpipe) {
         EXPECT_TRUE(tavrel::missing_gl_requirements().empty());
         const char* forced = std::getenv(tavrel::kGlPathVariable);
         const bool hardware = forced != nullptr && std::string(forced) == "hardware";
-        EXPECT_EQ(driver.path_forced, forced != nullptr && *forced != '\0');
-        EXPECT_EQ(driver.features.path, hardware ? GlPath::kHardware : GlPath::kSoftware);
-        // llvmpipe names derivative control and compiles it under 1.20; it
-        // is asked for on the software path only.
-        EXPECT_EQ(driver.features.fine_derivatives, !hardware);
+        EXPECT_EQ(driver.path_forced, forced != nullptr);
+        EXPECT_EQ(driver.path, hardware ? GlPath::kHardware : GlPath::kSoftware);
+        EXPECT_EQ(driver.workarounds.throttle_instances, !hardware);
+        // llvmpipe names derivative control and links it under 1.20, filters
+        // anisotropically up to 16 and has neither NV extension.
+        EXPECT_TRUE(driver.features.fine_derivatives);
         EXPECT_TRUE(driver.features.anisotropic_filtering);
-        EXPECT_EQ(tavrel::running_gl_features(), driver.features);
+        EXPECT_EQ(driver.features.max_anisotropy, 16.0f);
+        EXPECT_FALSE(driver.features.multisample_filter_hint);
+        EXPECT_FALSE(driver.features.nv_transform_feedback);
+        EXPECT_TRUE(driver.features.multisample_textures);
+        EXPECT_EQ(driver.limits.samples, 4);
+        EXPECT_EQ(driver.limits.render_side(), 16384);
+        EXPECT_EQ(driver.offering_key.size(), 16u);
+        const std::shared_ptr<const tavrel::GlDriver> running = tavrel::running_gl_driver();
+        EXPECT_EQ(running->features, driver.features);
+        EXPECT_EQ(running->workarounds, driver.workarounds);
     });
 }
 

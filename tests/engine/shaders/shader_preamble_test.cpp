@@ -16,12 +16,6 @@ const std::string kHead =
     "#extension GL_EXT_texture_array : enable\n"
     "#extension GL_EXT_gpu_shader4 : enable\n";
 
-tavrel::GlFeatures features(tavrel::GlPath path, bool fine_derivatives) {
-    tavrel::GlFeatures f;
-    f.path = path;
-    f.fine_derivatives = fine_derivatives;
-    return f;
-}
 
 TEST(ShaderPreamble, TextPerKind) {
     struct Case {
@@ -50,7 +44,8 @@ TEST(ShaderPreamble, TextPerKind) {
          "#define INPUT_SWIZZLE_SCALE(color_in) color_in.gbar\n"
          "#define OUTPUT_SWIZZLE_SCALE(color_out) color_out.argb\n"},
     };
-    const tavrel::GlFeatures card = features(tavrel::GlPath::kHardware, true);
+    tavrel::GlDriver card;
+    card.features.fine_derivatives = true;
     for (const Case& c : cases) {
         EXPECT_EQ(tavrel::shader_preamble(c.kind, card), kHead + c.macros) << "kind " << c.kind;
     }

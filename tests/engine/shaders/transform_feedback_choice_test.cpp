@@ -1,6 +1,7 @@
 // The choice between the NV and EXT transform-feedback entry points, seen
-// through recording stand-ins put in place of the loader's pointers. This
-// driver has only the EXT entry points, so the NV path is exercised this way.
+// through recording stand-ins put in place of the loader's pointers and a
+// driver record that says which the driver has. This driver has only the EXT
+// entry points, so the NV path is exercised this way.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gl/gl_driver.h"
 #include "engine/shaders/transform_feedback.h"
 #include "tests/engine/shared_engine.h"
 
@@ -48,11 +50,15 @@ void GLAPIENTRY fake_bind_offset_nv(GLenum, GLuint index, GLuint buffer, GLintpt
 void GLAPIENTRY fake_begin_nv(GLenum mode) { calls().push_back("begin nv " + std::to_string(mode)); }
 void GLAPIENTRY fake_end_nv() { calls().push_back("end nv"); }
 
-// Puts the stand-ins in place and the loader's own values back afterwards.
+// Puts the stand-ins and a record with or without the NV extension in place,
+// and the loader's own values and the engine's record back afterwards.
 class FakeEntryPoints {
 public:
     explicit FakeEntryPoints(bool nv) {
         calls().clear();
+        tavrel::GlDriver driver = *record_;
+        driver.features.nv_transform_feedback = nv;
+        tavrel::set_running_gl_driver(driver);
         __GLEW_NV_transform_feedback = nv ? GL_TRUE : GL_FALSE;
         if (nv) {
             __glewActiveVaryingNV = fake_active_varying_nv;
@@ -66,6 +72,7 @@ public:
         __glewLinkProgram = fake_link;
     }
     ~FakeEntryPoints() {
+        tavrel::set_running_gl_driver(*record_);
         __GLEW_NV_transform_feedback = flag_;
         __glewActiveVaryingNV = active_;
         __glewGetVaryingLocationNV = location_;
@@ -80,6 +87,7 @@ public:
     FakeEntryPoints& operator=(const FakeEntryPoints&) = delete;
 
 private:
+    std::shared_ptr<const tavrel::GlDriver> record_ = tavrel::running_gl_driver();
     GLboolean flag_ = __GLEW_NV_transform_feedback;
     PFNGLACTIVEVARYINGNVPROC active_ = __glewActiveVaryingNV;
     PFNGLGETVARYINGLOCATIONNVPROC location_ = __glewGetVaryingLocationNV;
@@ -146,7 +154,8 @@ TEST(TransformFeedbackChoice, BindingAndTheGuardFollowTheDriver) {
             seen = calls();
         }
         EXPECT_EQ(seen, (std::vector<std::string>{"bind nv 0 42 336", "begin nv 4", "end nv"}));
-        // Without the NV flag the same pointers are not trusted.
+        // A driver the engine found without the NV extension: the same
+        // pointers are not trusted.
         {
             FakeEntryPoints fakes(false);
             __glewBeginTransformFeedbackNV = fake_begin_nv;
