@@ -412,16 +412,58 @@ struct ChildRun {
 // The user a test run by root runs a writer as, to be refused what root
 // may do.
 constexpr uid_t kNobody = 65534;
+const std::string kSimhost = std::string(TAVREL_BIN_DIR) + "/simhost";
+
+// Whether user kNobody may run `program` and read `plugin`, every folder
+// above them searched as the kernel searches it for that user.
+bool nobody_reaches(const std::string& program, const std::string& plugin) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+        _exit(access(program.c_str(), X_OK) == 0 && access(plugin.c_str(), R_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// What user kNobody runs: simhost and the plug-in where they are, or where
+// that user cannot reach them (a build under a folder only root may enter,
+// such as root's home) copies of both in a folder of the test's own,
+// removed with it. `unreachable` says why it can run neither. Only root
+// runs anything as that user.
+struct NobodysSimhost {
+    std::string program = kSimhost, plugin = kPlugin;
+    std::string copies, unreachable;
+    explicit NobodysSimhost(bool root) {
+        if (!root || nobody_reaches(program, plugin)) return;
+        copies = testing::TempDir() + "writers_as_nobody_" + std::to_string(getpid()) + "/";
+        std::error_code e;
+        std::filesystem::create_directories(copies, e);
+        std::filesystem::permissions(copies, std::filesystem::perms(0755), e);
+        program = copies + "simhost";
+        plugin = copies + std::filesystem::path(kPlugin).filename().string();
+        std::filesystem::copy_file(kSimhost, program, e);
+        std::filesystem::copy_file(kPlugin, plugin, e);
+        if (!nobody_reaches(program, plugin))
+            unreachable = "user " + std::to_string(kNobody) + " can reach neither " + kSimhost + " nor its copy in " +
+                          copies;
+    }
+    ~NobodysSimhost() {
+        std::error_code ignored;
+        if (!copies.empty()) std::filesystem::remove_all(copies, ignored);
+    }
+};
 
 // Runs simhost with `args` (no shell); standard error comes back through a
 // pipe, which a file-size limit does not touch. `file_limit` >= 0 sets the
 // child's RLIMIT_FSIZE with SIGXFSZ ignored, as a shell's `ulimit -f` would
 // leave a writer that checks its writes. The child's umask is `mask`; with
-// `as_nobody` a run by root runs the child as user and group kNobody.
+// `as_nobody` a run by root runs the child as user and group kNobody;
+// `program` is the simhost it runs.
 ChildRun run_child(const std::vector<std::string>& args, long file_limit, mode_t mask = 022,
-                   bool as_nobody = false) {
+                   bool as_nobody = false, const std::string& program = kSimhost) {
     ChildRun r;
-    std::vector<std::string> text = {std::string(TAVREL_BIN_DIR) + "/simhost"};
+    std::vector<std::string> text = {program};
     text.insert(text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : text) argv.push_back(a.data());
@@ -521,6 +563,9 @@ TEST(RenderVerb, EveryWriterKeepsItsTargetWholeOrAsItWas) {
                                 "file-size limit", "empty name"};
     // Where links lead: a folder beside the target.
     const std::string real = dir + "real/", leads_to = real + "y.png";
+    // A run by root writes the read-only file as another user.
+    const NobodysSimhost nobody(root);
+    bool left_out = false;
     for (const Writer& w : writers) {
         for (int kind = kMissing; kind <= kEmptyName; ++kind) {
             SCOPED_TRACE(w.name + " to a " + kind_names[kind]);
@@ -570,8 +615,15 @@ TEST(RenderVerb, EveryWriterKeepsItsTargetWholeOrAsItWas) {
             }
             std::vector<std::string> args = w.args;
             args.push_back(target);
-            const ChildRun r = run_child(args, kind == kFileLimit ? 0 : -1, kind == kMissing ? 027 : 022,
-                                         kind == kReadOnly);
+            const bool as_nobody = kind == kReadOnly && root;
+            if (as_nobody && !nobody.unreachable.empty()) {
+                left_out = true;
+                ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+                continue;
+            }
+            if (as_nobody) std::replace(args.begin(), args.end(), kPlugin, nobody.plugin);
+            const ChildRun r = run_child(args, kind == kFileLimit ? 0 : -1, kind == kMissing ? 027 : 022, as_nobody,
+                                         as_nobody ? nobody.program : kSimhost);
             ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
             struct stat st {};
             const bool exists = kind != kEmptyName && stat(written.c_str(), &st) == 0;
@@ -687,6 +739,7 @@ TEST(RenderVerb, EveryWriterKeepsItsTargetWholeOrAsItWas) {
     EXPECT_EQ(failed.status, 1) << failed.err;
     EXPECT_FALSE(std::ifstream(grid).good());
     ASSERT_EQ(system(("rm -rf " + dir).c_str()), 0);
+    if (left_out) GTEST_SKIP() << "every other row ran; the read-only files were left out: " << nobody.unreachable;
 }
 
 }  // namespace
