@@ -414,43 +414,39 @@ struct ChildRun {
 constexpr uid_t kNobody = 65534;
 const std::string kSimhost = std::string(TAVREL_BIN_DIR) + "/simhost";
 
-// Whether user kNobody may run `program` and read `plugin`, every folder
-// above them searched as the kernel searches it for that user.
-bool nobody_reaches(const std::string& program, const std::string& plugin) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
-        _exit(access(program.c_str(), X_OK) == 0 && access(plugin.c_str(), R_OK) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// What user kNobody runs: simhost and the plug-in where they are, or where
-// that user cannot reach them (a build under a folder only root may enter,
-// such as root's home) copies of both in a folder of the test's own,
-// removed with it. `unreachable` says why it can run neither. Only root
-// runs anything as that user.
+// What user kNobody runs for a run by root: simhost and the plug-in where
+// they are, or where that user cannot reach them (a build under a folder
+// only root may enter, such as root's home) copies of both in a folder of
+// the test's own, removed with it; `unreachable` says why it can run
+// neither.
 struct NobodysSimhost {
-    std::string program = kSimhost, plugin = kPlugin;
-    std::string copies, unreachable;
+    std::string program = kSimhost, plugin = kPlugin, copies, unreachable;
     explicit NobodysSimhost(bool root) {
-        if (!root || nobody_reaches(program, plugin)) return;
+        if (!root || reaches()) return;
         copies = testing::TempDir() + "writers_as_nobody_" + std::to_string(getpid()) + "/";
+        program = copies + "simhost";
+        plugin = copies + std::filesystem::path(kPlugin).filename().string();
         std::error_code e;
         std::filesystem::create_directories(copies, e);
         std::filesystem::permissions(copies, std::filesystem::perms(0755), e);
-        program = copies + "simhost";
-        plugin = copies + std::filesystem::path(kPlugin).filename().string();
         std::filesystem::copy_file(kSimhost, program, e);
         std::filesystem::copy_file(kPlugin, plugin, e);
-        if (!nobody_reaches(program, plugin))
-            unreachable = "user " + std::to_string(kNobody) + " can reach neither " + kSimhost + " nor its copy in " +
-                          copies;
+        if (!reaches()) unreachable = "user " + std::to_string(kNobody) + " can reach neither simhost nor " + copies;
     }
     ~NobodysSimhost() {
         std::error_code ignored;
         if (!copies.empty()) std::filesystem::remove_all(copies, ignored);
+    }
+    // Whether that user may run the program and read the plug-in, every
+    // folder above them searched for that user.
+    bool reaches() const {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+            _exit(access(program.c_str(), X_OK) == 0 && access(plugin.c_str(), R_OK) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 };
 
