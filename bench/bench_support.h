@@ -36,8 +36,8 @@ inline tavrel::RenderThread& render_thread() {
 }
 
 // Prints the table as usual, then each named ratio of two benchmarks' real
-// times (full names as printed).
-class RatioReporter : public benchmark::ConsoleReporter {
+// times (full names as printed), or FAILED where either failed.
+class RatioReporter : public FailureKeepingReporter {
 public:
     struct Ratio {
         std::string what, numerator, denominator;
@@ -46,14 +46,17 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        FailureKeepingReporter::ReportRuns(runs);
     }
     void Finalize() override {
-        ConsoleReporter::Finalize();
+        FailureKeepingReporter::Finalize();
         for (const Ratio& r : ratios_) {
-            if (!times_.count(r.numerator) || !times_.count(r.denominator)) continue;
-            std::printf("%-60s %6.2f\n", r.what.c_str(), times_[r.numerator] / times_[r.denominator]);
+            if (failed(r.numerator) || failed(r.denominator))
+                std::printf("%-60s FAILED\n", r.what.c_str());
+            else if (times_.count(r.numerator) && times_.count(r.denominator))
+                std::printf("%-60s %6.2f\n", r.what.c_str(), times_[r.numerator] / times_[r.denominator]);
         }
     }
 
@@ -63,7 +66,7 @@ private:
 };
 
 // Runs the benchmarks with the reporter and takes the engine down before
-// static destruction begins.
+// static destruction begins; 1 when any benchmark failed.
 inline int run_with_ratios(int argc, char** argv, std::vector<RatioReporter::Ratio> ratios) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -71,7 +74,7 @@ inline int run_with_ratios(int argc, char** argv, std::vector<RatioReporter::Rat
     benchmark::RunSpecifiedBenchmarks(&reporter);
     render_thread_slot().reset();
     benchmark::Shutdown();
-    return 0;
+    return reporter.report_failures();
 }
 
 // A gently waved square of side 20 about the origin in z = 0, facing -z, in

@@ -8,11 +8,11 @@
 
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/core/debug_output.h"
 #include "engine/core/projection.h"
 #include "simhost/event_driver.h"
@@ -96,33 +96,12 @@ BENCHMARK(BM_DrawEvent)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClickMissingEverything)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProjectHandlesOnly)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const double bare = times_["BM_ProjectHandlesOnly"];
-        if (bare <= 0.0) return;
-        std::printf("draw event / projecting the handles  %8.1f\n", times_["BM_DrawEvent"] / bare);
-        std::printf("click / projecting the handles       %8.1f\n", times_["BM_ClickMissingEverything"] / bare);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     tavrel::set_debug_output_sink([](const std::string&) {});
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return tavrel_bench::run_with_ratios(
+        argc, argv,
+        {{"draw event / projecting the handles", "BM_DrawEvent", "BM_ProjectHandlesOnly"},
+         {"click / projecting the handles", "BM_ClickMissingEverything", "BM_ProjectHandlesOnly"}});
 }

@@ -139,14 +139,18 @@ void BM_FirstImage(benchmark::State& state) {
     g_programs = programs;
 }
 
-void summarise() {
+void summarise(const tavrel_bench::FailureKeepingReporter& report) {
     std::error_code ignored;
     fs::remove_all(scratch(), ignored);
-    if (g_cold_s > 0.0 && g_warm_s > 0.0) {
+    if (report.failed_registered("BM_FirstImage/cold") || report.failed_registered("BM_FirstImage/warm")) {
+        std::printf("first image of the demo scene: FAILED\n");
+    } else if (g_cold_s > 0.0 && g_warm_s > 0.0) {
         std::printf("first image of the demo scene: cold cache %.0f ms, warm %.0f ms, cold / warm %.2f; "
                     "%d programs linked\n",
                     1000.0 * g_cold_s, 1000.0 * g_warm_s, g_cold_s / g_warm_s, g_programs);
-        if (g_bare_s > 0.0)
+        if (report.failed_registered("BM_BareChild"))
+            std::printf("  the bare child: FAILED\n");
+        else if (g_bare_s > 0.0)
             std::printf("  less the bare child's %.0f ms: cold %.0f ms, warm %.0f ms\n", 1000.0 * g_bare_s,
                         1000.0 * (g_cold_s - g_bare_s), 1000.0 * (g_warm_s - g_bare_s));
     }

@@ -109,8 +109,10 @@ void BM_InstancesPeak(benchmark::State& state) {
     state.counters["peak_mb"] = double(peak) / 1024.0;
 }
 
-void summarise() {
-    if (g_bare_kb > 0 && g_largest_kb > 0) {
+void summarise(const tavrel_bench::FailureKeepingReporter& report) {
+    if (report.failed_registered("BM_BareFrame") || report.failed_registered("BM_FramePeak/3840x2160/Medium")) {
+        std::printf("3840 x 2160 Medium peak (aim: under 1000 MB): FAILED\n");
+    } else if (g_bare_kb > 0 && g_largest_kb > 0) {
         std::printf("3840 x 2160 Medium peak: %.0f MB (aim: under 1000), %.2f x the bare 16 x 16 frame's %.0f MB\n",
                     double(g_largest_kb) / 1024.0, double(g_largest_kb) / double(g_bare_kb),
                     double(g_bare_kb) / 1024.0);

@@ -3,9 +3,11 @@
 // run: the example's camera moved to the layer's centre and looking along it
 // (with the default and with no anti-aliasing), the layer exactly facing the
 // camera at time 0 with "Antialiasing" High and depth of field, and the
-// example with a saved 2 x 2 grid whose middle point lies at z = 1e6 or
-// whose tangent handles all sit on their points. The aim is a ratio of at
-// most 5 for each. One frame each: before the shading bounded each pixel
+// example with a saved 2 x 2 grid whose middle point lies at z = 30000 (9.6
+// million pixels from the 640-pixel layer, just within the 10 million the
+// effect accepts) or whose tangent handles all sit on their points. The aim
+// is a ratio of at most 5 for each; a case that fails prints FAILED and the
+// program exits 1. One frame each: before the shading bounded each pixel
 // block's texture footprint, the slow ones took minutes on Mesa's
 // software renderer.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/pathological_frame_bench
@@ -174,8 +176,11 @@ void BM_FacingHighFocus(benchmark::State& state) {
     render_once(state, scene_setup("facing.json", example_scene(kFocusCamera, 0.0, R"("Antialiasing": "High", )")));
 }
 
+// z is measured by half the layer's width, 320 pixels.
+constexpr float kFarPointZ = 30000.0f;
+
 void BM_GridFarPoint(benchmark::State& state) {
-    const std::string grid = folder().write("far.kztq", saved_grid(1e6f, false));
+    const std::string grid = folder().write("far.kztq", saved_grid(kFarPointZ, false));
     render_once(state, scene_setup("far.json", example_scene(kExampleCamera, 0.5, ""), grid));
 }
 

@@ -8,6 +8,8 @@
 #include <functional>
 #include <initializer_list>
 
+#include "bench/guarded.h"
+
 namespace tavrel_bench {
 
 struct ProcessBenchmark {
@@ -24,10 +26,13 @@ struct ProcessRuns {
 };
 
 // Registers the benchmarks in order, runs those the command line selects
-// (1, with nothing run, for an argument it does not know), then the
-// summary.
+// (1, with nothing run, for an argument it does not know), then the summary,
+// which is told which benchmarks failed (by their registered names) and
+// prints those as failed, never with the figures a failed run leaves; then
+// each failure with its message. 1 when any benchmark failed.
 inline int run_process_benchmarks(int argc, char** argv, std::initializer_list<ProcessBenchmark> benchmarks,
-                                  ProcessRuns runs, const std::function<void()>& summary) {
+                                  ProcessRuns runs,
+                                  const std::function<void(const FailureKeepingReporter&)>& summary) {
     for (const ProcessBenchmark& b : benchmarks) {
         benchmark::internal::Benchmark* registered = benchmark::RegisterBenchmark(b.name, b.body);
         registered->Iterations(runs.iterations);
@@ -39,10 +44,11 @@ inline int run_process_benchmarks(int argc, char** argv, std::initializer_list<P
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    FailureKeepingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    summary();
-    return 0;
+    summary(reporter);
+    return reporter.report_failures();
 }
 
 }  // namespace tavrel_bench

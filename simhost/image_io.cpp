@@ -1,6 +1,7 @@
 #include "simhost/image_io.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <OpenEXR/ImfChannelList.h>
 #include <OpenEXR/ImfFrameBuffer.h>
@@ -41,10 +42,6 @@ void on_png_error(png_structp png, png_const_charp message) {
 }
 void on_png_warning(png_structp, png_const_charp) {}
 
-uint16_t host16(const OwnedWorld& image, int32_t x, int32_t y, int c) {
-    return uint16_t(std::lround(image.channel(x, y, c) * 32768.0));
-}
-
 // Only plain data lives across the jump: no object here needs a destructor.
 // libpng's own writer says only "Write Error"; this one says why.
 void on_png_write(png_structp png, png_bytep data, png_size_t length) {
@@ -55,26 +52,39 @@ void on_png_flush(png_structp png) {
     if (std::fflush(static_cast<std::FILE*>(png_get_io_ptr(png))) != 0) png_error(png, std::strerror(errno));
 }
 
-// One file row of `image` at `bpc` (8 or 16) into `row`.
+// One file row of `image` at `bpc` (8 or 16) into `row`, read from the
+// world's own bytes: the file's values are the host's exactly (8 bits as
+// they are, 16 bits from 0..32768 onto 0..65535, rounded).
 void fill_png_row(const OwnedWorld& image, int32_t y, int bpc, png_bytep row) {
-    for (int32_t x = 0; x < image.world().width; ++x)
+    const PF_EffectWorld& w = image.world();
+    const auto* line = static_cast<const uint8_t*>(w.data) + size_t(y) * size_t(w.rowbytes);
+    if (bpc == 8) {
+        for (int32_t x = 0; x < w.width; ++x)
+            for (int i = 0; i < 4; ++i) row[x * 4 + i] = line[x * 4 + kFileChannel[i]];
+        return;
+    }
+    for (int32_t x = 0; x < w.width; ++x)
         for (int i = 0; i < 4; ++i) {
-            const int c = kFileChannel[i];
-            if (bpc == 8) {
-                row[x * 4 + i] = png_byte(std::lround(image.channel(x, y, c) * 255.0));
-            } else {
-                const uint32_t v = (uint32_t(host16(image, x, y, c)) * 65535u + 16384u) / 32768u;
-                row[(x * 4 + i) * 2] = png_byte(v >> 8);
-                row[(x * 4 + i) * 2 + 1] = png_byte(v & 0xff);
-            }
+            uint16_t host = 0;
+            std::memcpy(&host, line + (x * 4 + kFileChannel[i]) * 2, 2);
+            const uint32_t v = (uint32_t(host) * 65535u + 16384u) / 32768u;
+            row[(x * 4 + i) * 2] = png_byte(v >> 8);
+            row[(x * 4 + i) * 2 + 1] = png_byte(v & 0xff);
         }
 }
 
 // Row by row through one row buffer: the frame is not copied whole again.
+// A rendered frame is often grainy (footage, noise, dithered gradients),
+// where deflate's search for earlier matches finds little and at its
+// default level takes longer than the frame took to render. The Paeth
+// filter, then runs alone (Z_RLE), keeps about the size the search gives
+// on such frames, within a third of it on flat ones, at a tenth of the time.
 bool png_write_rows(png_structp png, png_infop info, std::FILE* f, const OwnedWorld& image, int depth,
                     png_bytep row) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, f, on_png_write, on_png_flush);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
+    png_set_compression_strategy(png, Z_RLE);
     const PF_EffectWorld& w = image.world();
     png_set_IHDR(png, info, png_uint_32(w.width), png_uint_32(w.height), depth, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -46,25 +47,48 @@ void fill_small(OwnedWorld& image, int bpc) {
             }
 }
 
+// Gradients under grain that no filter predicts, translucent, with the
+// extremes (0 and white) scattered through, at the world's own depth.
+void fill_grainy(OwnedWorld& image) {
+    const double top = image.bpc() == 16 ? 32768.0 : 255.0;
+    uint32_t state = 12345;
+    for (int32_t y = 0; y < image.world().height; ++y)
+        for (int32_t x = 0; x < image.world().width; ++x)
+            for (int c = 0; c < 4; ++c) {
+                state = state * 1664525u + 1013904223u;
+                const double v = std::round((double(x + y * (c + 1)) / 900.0 + double(state >> 24) / 2048.0) * top);
+                image.set_channel(x, y, c, (x + y + c) % 23 == 0 ? (x + c) % 2 : std::min(v, top) / top);
+            }
+}
+
+// Every sample comes back as written, with where the image lies as the
+// file's offset; the larger pictures span several compressed blocks and
+// chunks, and rows the filters predict from the rows above.
 TEST(ImageIo, PngRoundTripsExactly) {
-    for (int bpc : {8, 16}) {
-        OwnedWorld image(3, 2, bpc);
-        fill_small(image, bpc);
-        // Where the image lies on its layer travels as the file's offset.
-        image.world().origin_x = -20 - bpc;
-        image.world().origin_y = 7;
-        const std::string path = temp_path("rt" + std::to_string(bpc) + ".png");
+    struct Case {
+        int bpc;
+        int32_t width, height, origin_x, origin_y;
+    };
+    for (const Case& k : {Case{8, 211, 97, -28, 7}, Case{16, 211, 97, -36, 7}, Case{16, 3, 2, 0, -5}}) {
+        SCOPED_TRACE(std::to_string(k.bpc) + " bits, " + std::to_string(k.width) + " x " + std::to_string(k.height));
+        OwnedWorld image(k.width, k.height, k.bpc);
+        fill_grainy(image);
+        image.world().origin_x = k.origin_x;
+        image.world().origin_y = k.origin_y;
+        const std::string path = temp_path("rt" + std::to_string(k.bpc) + ".png");
         simhost::write_png(path, image);
-        const auto back = simhost::read_png(path, bpc);
-        ASSERT_EQ(back->world().width, 3);
-        ASSERT_EQ(back->world().height, 2);
-        EXPECT_EQ(back->world().origin_x, -20 - bpc);
-        EXPECT_EQ(back->world().origin_y, 7);
-        for (int32_t y = 0; y < 2; ++y)
-            for (int32_t x = 0; x < 3; ++x)
-                for (int c = 0; c < 4; ++c)
-                    EXPECT_EQ(back->channel(x, y, c), image.channel(x, y, c))
-                        << bpc << " bits " << x << "," << y << " c" << c;
+        const auto back = simhost::read_png(path, k.bpc);
+        ASSERT_EQ(back->world().width, k.width);
+        ASSERT_EQ(back->world().height, k.height);
+        EXPECT_EQ(back->world().origin_x, k.origin_x);
+        EXPECT_EQ(back->world().origin_y, k.origin_y);
+        int wrong = 0;
+        for (int32_t y = 0; y < k.height; ++y)
+            for (int32_t x = 0; x < k.width; ++x)
+                for (int c = 0; c < 4 && wrong < 10; ++c)
+                    if (back->channel(x, y, c) != image.channel(x, y, c))
+                        ADD_FAILURE() << ++wrong << ": " << x << "," << y << " channel " << c << " "
+                                      << back->channel(x, y, c) << ", written " << image.channel(x, y, c);
         std::remove(path.c_str());
     }
 }

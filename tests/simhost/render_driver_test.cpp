@@ -414,18 +414,56 @@ struct ChildRun {
 // The user a test run by root runs a writer as, to be refused what root
 // may do.
 constexpr uid_t kNobody = 65534;
+const std::string kSimhost = std::string(TAVREL_BIN_DIR) + "/simhost";
+
+// What user kNobody runs for a run by root: simhost and the plug-in where
+// they are, or where that user cannot reach them (a build under a folder
+// only root may enter, such as root's home) copies of both in a folder of
+// the test's own, removed with it; `unreachable` says why it can run
+// neither.
+struct NobodysSimhost {
+    std::string program = kSimhost, plugin = kPlugin, copies, unreachable;
+    explicit NobodysSimhost(bool root) {
+        if (!root || reaches()) return;
+        copies = testing::TempDir() + "writers_as_nobody_" + std::to_string(getpid()) + "/";
+        program = copies + "simhost";
+        plugin = copies + std::filesystem::path(kPlugin).filename().string();
+        std::error_code e;
+        std::filesystem::create_directories(copies, e);
+        std::filesystem::permissions(copies, std::filesystem::perms(0755), e);
+        std::filesystem::copy_file(kSimhost, program, e);
+        std::filesystem::copy_file(kPlugin, plugin, e);
+        if (!reaches()) unreachable = "user " + std::to_string(kNobody) + " can reach neither simhost nor " + copies;
+    }
+    ~NobodysSimhost() {
+        std::error_code ignored;
+        if (!copies.empty()) std::filesystem::remove_all(copies, ignored);
+    }
+    // Whether that user may run the program and read the plug-in, every
+    // folder above them searched for that user.
+    bool reaches() const {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+            _exit(access(program.c_str(), X_OK) == 0 && access(plugin.c_str(), R_OK) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+};
 
 // Runs simhost with `args` (no shell); standard error comes back through a
 // pipe, which a file-size limit does not touch. `file_limit` >= 0 sets the
 // child's RLIMIT_FSIZE with SIGXFSZ ignored, as a shell's `ulimit -f` would
 // leave a writer that checks its writes. The child's umask is `mask`; with
-// `as_nobody` a run by root runs the child as user and group kNobody. Its
-// standard output is the file `out` (null: closed); `closed_in_and_err`
-// closes its standard input and error.
+// `as_nobody` a run by root runs the child as user and group kNobody;
+// `program` is the simhost it runs. Its standard output is the file `out`
+// (null: closed); `closed_in_and_err` closes its standard input and error.
 ChildRun run_child(const std::vector<std::string>& args, long file_limit, mode_t mask = 022,
-                   bool as_nobody = false, const char* out = "/dev/null", bool closed_in_and_err = false) {
+                   bool as_nobody = false, const std::string& program = kSimhost, const char* out = "/dev/null",
+                   bool closed_in_and_err = false) {
     ChildRun r;
-    std::vector<std::string> text = {std::string(TAVREL_BIN_DIR) + "/simhost"};
+    std::vector<std::string> text = {program};
     text.insert(text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : text) argv.push_back(a.data());
@@ -529,6 +567,9 @@ TEST(RenderVerb, EveryWriterKeepsItsTargetWholeOrAsItWas) {
                                 "file-size limit", "empty name"};
     // Where links lead: a folder beside the target.
     const std::string real = dir + "real/", leads_to = real + "y.png";
+    // A run by root writes the read-only file as another user.
+    const NobodysSimhost nobody(root);
+    bool left_out = false;
     for (const Writer& w : writers) {
         for (int kind = kMissing; kind <= kEmptyName; ++kind) {
             SCOPED_TRACE(w.name + " to a " + kind_names[kind]);
@@ -578,8 +619,15 @@ TEST(RenderVerb, EveryWriterKeepsItsTargetWholeOrAsItWas) {
             }
             std::vector<std::string> args = w.args;
             args.push_back(target);
-            const ChildRun r = run_child(args, kind == kFileLimit ? 0 : -1, kind == kMissing ? 027 : 022,
-                                         kind == kReadOnly);
+            const bool as_nobody = kind == kReadOnly && root;
+            if (as_nobody && !nobody.unreachable.empty()) {
+                left_out = true;
+                ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+                continue;
+            }
+            if (as_nobody) std::replace(args.begin(), args.end(), kPlugin, nobody.plugin);
+            const ChildRun r = run_child(args, kind == kFileLimit ? 0 : -1, kind == kMissing ? 027 : 022, as_nobody,
+                                         as_nobody ? nobody.program : kSimhost);
             ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
             struct stat st {};
             const bool exists = kind != kEmptyName && stat(written.c_str(), &st) == 0;
@@ -712,6 +760,7 @@ TEST(RenderVerb, EveryWriterKeepsItsTargetWholeOrAsItWas) {
     EXPECT_EQ(file_text(dir + "u.kztq"), "the user's old file");
     EXPECT_EQ(folder(dir), "black.png small.json u.kztq u.png ");
     ASSERT_EQ(system(("rm -rf " + dir).c_str()), 0);
+    if (left_out) GTEST_SKIP() << "every other row ran; the read-only files were left out: " << nobody.unreachable;
 }
 
 // A run whose effect cannot start its engine fails and writes no file, its
@@ -775,14 +824,14 @@ TEST(SimhostOutput, EveryVerbFailsWhenItsStandardOutputCannotBeWritten) {
                  {"render", kPlugin, "--size", "64x36", "--output", dir + "r.png"}, {"ui", kPlugin}}) {
             SCOPED_TRACE(args[0] + " to " + (way.out != nullptr ? way.out : "a closed descriptor"));
             args.push_back("--verbose");
-            const ChildRun r = run_child(args, way.file_limit, 022, false, way.out, way.in_and_err_closed);
+            const ChildRun r = run_child(args, way.file_limit, 022, false, kSimhost, way.out, way.in_and_err_closed);
             EXPECT_EQ(r.status, way.err.empty() ? 0 : 1);
             ASSERT_GE(r.err.size(), way.err.size()) << r.err;
             EXPECT_EQ(r.err.substr(r.err.size() - way.err.size()), way.err) << r.err;
             EXPECT_EQ(r.err.find("standard output"), r.err.rfind("standard output")) << r.err;
         }
     }
-    const ChildRun both = run_child({"grid", kPlugin, "--save", "/dev/full"}, -1, 022, false, "/dev/full");
+    const ChildRun both = run_child({"grid", kPlugin, "--save", "/dev/full"}, -1, 022, false, kSimhost, "/dev/full");
     EXPECT_EQ(both.status, 1);
     EXPECT_EQ(both.err,
               "simhost: /dev/full: cannot be written (No space left on device)\n"
