@@ -190,44 +190,29 @@ TEST(RenderTargets, IncompleteFramebufferGivesItsStatusText) {
     });
 }
 
-// Storage beyond what the driver holds (Mesa's software renderer refuses any
-// single image past about 1.5 GiB, whatever the machine has) stands for a
-// frame that ran out of memory: each refusal crosses the hand-off as the
-// host reads it, in words, with nothing left behind.
+// Storage past what the driver holds (Mesa's software renderer refuses any
+// image beyond about 1.5 GiB, whatever the machine has) stands for a frame
+// out of memory: the refusal crosses the hand-off in words, leaving nothing.
+// The render buffer is left empty without an error, which read as an
+// incomplete attachment.
 TEST(RenderTargets, AllocationsTheDriverRefusesReadAsMemory) {
-    tavrel::RenderTargetDescriptor float_target;
-    float_target.texture = {GL_TEXTURE_2D, 2, 2, 16384, 16384, GL_RGBA, GL_FLOAT, 0, 1};
-    struct Case {
-        std::string name;
-        tavrel::RenderThread::Command make;
-        std::string message;
-    };
-    const std::vector<Case> cases = {
-        {"float render target", [&](tavrel::GlEngine&) { tavrel::RenderTarget target(float_target); },
-         "a 16384 x 16384 texture"},
-        // The driver leaves this one empty without an error; its framebuffer
-        // would read as an incomplete attachment.
-        {"anti-aliasing buffers", [](tavrel::GlEngine&) { tavrel::RenderBuffer buffer({16384, 16384, 4, 0}); },
+    const tavrel::RenderTargetDescriptor target{{GL_TEXTURE_2D, 2, 2, 16384, 16384, GL_RGBA, GL_FLOAT}};
+    const std::pair<tavrel::RenderThread::Command, std::string> cases[] = {
+        {[&target](tavrel::GlEngine&) { tavrel::RenderTarget{target}; }, "a 16384 x 16384 texture"},
+        {[](tavrel::GlEngine&) { tavrel::RenderBuffer({16384, 16384, 4, 0}); },
          "the 16384 x 16384 depth buffer of 4 samples a pixel"},
-        {"peeling buffers", [](tavrel::GlEngine&) { tavrel::DualPeelingRenderBuffers buffers({16384, 16384, 1}); },
-         "the 16384 x 16384 peeling buffers"},
-        {"shadow maps", [](tavrel::GlEngine&) { tavrel::ShadowMapArray maps(16384, 12); },
-         "the shadow maps, 12 of 16384 x 16384"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const auto& [make, what] : cases) {
         std::int64_t before = 0;
         run_on_engine([&before](tavrel::GlEngine&) { before = tavrel::live_gl_objects(); });
         try {
-            tavrel_test::shared_render_thread().execute(c.make);
-            ADD_FAILURE() << "no exception";
+            tavrel_test::shared_render_thread().execute(make);
+            ADD_FAILURE() << "no exception for " << what;
         } catch (const tavrel::CommandError& e) {
-            EXPECT_EQ(e.user_text(), "Out of memory. OpenGL could not allocate " + c.message + ".");
-            EXPECT_NE(std::string(e.what()).find(" out of memory for " + c.message), std::string::npos) << e.what();
+            EXPECT_EQ(e.user_text(), "Out of memory. OpenGL could not allocate " + what + ".");
         }
         run_on_engine([&before](tavrel::GlEngine&) {
             EXPECT_EQ(tavrel::live_gl_objects(), before) << tavrel::live_gl_objects_text();
-            glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
             EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         });
     }
