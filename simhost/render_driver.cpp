@@ -16,6 +16,7 @@
 #include "simhost/arb_client.h"
 #include "simhost/command_line.h"
 #include "simhost/flat_grid.h"
+#include "simhost/frame_memory.h"
 #include "simhost/host_files.h"
 #include "simhost/image_io.h"
 #include "simhost/simhost_error.h"
@@ -56,14 +57,6 @@ std::set<std::string> effect_handles(Host& host) {
 // is known: the host's decoded copy, and its world and texture at 8 bits.
 constexpr uint64_t kImageBytesPerPixel = 24;
 
-// Mesa's software renderer runs one rasteriser thread a CPU (LP_NUM_THREADS
-// where set), each with its own stack and bins: about 16 MB of address
-// space a thread. Where the address space runs out under the driver, it
-// fails its own allocations inside its compiler or rasteriser and takes
-// the process down (or waits for a thread it could not make), so the host
-// counts the threads before it lets the engine start or a frame run.
-constexpr uint64_t kRasteriserThreadBytes = uint64_t(16) << 20;
-
 uint64_t rasteriser_threads() {
     const char* forced = std::getenv("LP_NUM_THREADS");
     int64_t n = 0;
@@ -75,37 +68,6 @@ uint64_t rasteriser_threads() {
 // (its context, the driver's threads, the first programs), measured with 2
 // and 8 rasteriser threads.
 uint64_t engine_start_bytes() { return (uint64_t(288) << 20) + rasteriser_threads() * kRasteriserThreadBytes; }
-
-// What a frame takes of the address space, measured as the peak of frames
-// of 4096 x 4096 and 8192 x 8192 pixels (a layer of that size in a small
-// comp, a small layer in a comp of that size, and both) at each depth and
-// "Antialiasing": the process itself, with the engine started (420 MB up to
-// four rasteriser threads, 16 MB more for each further thread), then bytes
-// per pixel of the effect's layer, of the output and of each layer
-// parameter's image. The host's decoded copy, its worlds at the frame's
-// depth, the effect's textures, render targets, anti-aliasing buffers and
-// read-back all scale with one of these.
-uint64_t frame_base_bytes() {
-    return (uint64_t(356) << 20) + std::max<uint64_t>(4, rasteriser_threads()) * kRasteriserThreadBytes;
-}
-struct DepthBytes {
-    uint64_t at8, at16, at32;
-    uint64_t at(int bpc) const { return bpc == 8 ? at8 : bpc == 16 ? at16 : at32; }
-};
-// The layer: its decoded copy, the input world, its texture and the
-// effect's layer target.
-constexpr DepthBytes kLayerBytes{21, 35, 61};
-// The height map's float slope map, made where its heights vary: with a
-// displacement layer, or when the layer's edge is softened.
-constexpr uint64_t kSlopeMapBytes = 16;
-// The pre-blurred copy of the layer, a world at the frame's depth.
-constexpr DepthBytes kBlurredCopyBytes{4, 8, 16};
-// The output: the frame's target, its read-back and the output world, and
-// the anti-aliasing buffers: four samples a pixel from "Low" up, a float
-// target the views are summed in from "Medium" up.
-constexpr DepthBytes kOutputBytes[3] = {{25, 44, 85}, {49, 81, 145}, {61, 89, 145}};
-// A layer parameter's image: its decoded copy, world and texture.
-constexpr DepthBytes kLayerParamBytes{25, 41, 73};
 
 std::string megabytes(uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20); }
 
@@ -157,6 +119,25 @@ std::string choice_name(const StoredParam& param, int32_t choice) {
         ++start;
     }
     return param.names.substr(start, param.names.find('|', start) - start);
+}
+
+// The shadow-map layers the scene's lights cast into at comp time `seconds`:
+// lights that are on, cast shadows and darken them.
+uint32_t shadow_layers_at(Scene& scene, double seconds) {
+    uint32_t single = 0, point = 0;
+    for (size_t i = 0; i < scene.layer_count(); ++i) {
+        const SceneLayer& l = scene.layer(i);
+        if (l.object_type != AEGP_ObjectType_LIGHT || !l.video_on) continue;
+        const auto stream = [&](AEGP_LayerStream which) {
+            const auto it = l.streams.find(which);
+            return it == l.streams.end() ? 0.0 : it->second.at(seconds).one_d;
+        };
+        if (stream(AEGP_LayerStream_CASTS_SHADOWS) == 0.0 || !(stream(AEGP_LayerStream_SHADOW_DARKNESS) > 0.0))
+            continue;
+        if (l.light_type == AEGP_LightType_POINT) ++point;
+        else if (l.light_type == AEGP_LightType_SPOT || l.light_type == AEGP_LightType_PARALLEL) ++single;
+    }
+    return shadow_map_layers(single, point);
 }
 
 }  // namespace
@@ -370,28 +351,54 @@ void RenderDriver::check_frame_memory(int bpc, const PF_LRect& output) {
     const ParamStore& params = host_->params();
     const int32_t time = host_->in_data().current_time;
     const auto value = [&](const char* name) { return value_named(*instance_, params, name, time); };
+    const auto whole = [&](const char* name, int32_t otherwise) {
+        const std::optional<ParamValue> v = value(name);
+        return v ? v->whole : otherwise;
+    };
+    const auto real = [&](const char* name) {
+        const std::optional<ParamValue> v = value(name);
+        return v ? v->real : 0.0;
+    };
     const std::optional<ParamValue> antialiasing = value("Antialiasing");
     const int32_t choice = antialiasing ? antialiasing->whole : 1;
-    const std::optional<ParamValue> displacement = value("Displacement Layer");
-    const std::optional<ParamValue> soften = value("Soften Layer Edge");
-    const std::optional<ParamValue> pre_blur = value("Pre-Blur");
     const SceneItem& source = *host_->scene().effect_layer().source;
-    const uint64_t layer = uint64_t(source.width) * uint64_t(source.height);
-    const uint64_t out = uint64_t(int64_t(output.right) - output.left) * uint64_t(int64_t(output.bottom) - output.top);
-    uint64_t per_layer_pixel = kLayerBytes.at(bpc);
-    if ((displacement && displacement->whole != 0) || (soften && soften->whole != 0)) per_layer_pixel += kSlopeMapBytes;
-    if (pre_blur && pre_blur->real > 0.001) per_layer_pixel += kBlurredCopyBytes.at(bpc);
-    uint64_t images = 0;
-    for (const auto& [index, image] : host_->render().layer_images)
-        images += uint64_t(image->world().width) * uint64_t(image->world().height);
-    const uint64_t need = frame_base_bytes() + layer * per_layer_pixel +
-                          out * kOutputBytes[std::clamp(choice, 1, 3) - 1].at(bpc) +
-                          images * kLayerParamBytes.at(bpc);
+    RenderSession& session = host_->render();
+
+    FrameSettings frame;
+    frame.bpc = bpc;
+    frame.antialiasing = choice;
+    frame.layer_pixels = uint64_t(source.width) * uint64_t(source.height);
+    frame.output_pixels =
+        uint64_t(int64_t(output.right) - output.left) * uint64_t(int64_t(output.bottom) - output.top);
+    // The noise moves the heights wherever they are read, as a displacement
+    // layer or a softened edge varies them.
+    const bool noise = real("D. Noise Amplitude") != 0.0 && real("D. Noise Frequency") != 0.0;
+    frame.slope_map = whole("Displacement Layer", 0) != 0 || whole("Soften Layer Edge", 0) != 0 || noise;
+    frame.pre_blur = real("Pre-Blur") > 0.001;
+    frame.peeling = whole("3D Transparency", 1) >= 2;
+    frame.shadow_layers = shadow_layers_at(host_->scene(), file_.time);
+    for (const auto& [index, image] : session.layer_images)
+        frame.image_pixels.push_back(uint64_t(image->world().width) * uint64_t(image->world().height));
+    for (int32_t i = 1; i < params.count(); ++i) {
+        if (params.at(i).def.param_type != PF_Param_LAYER) continue;
+        const auto image = session.layer_images.find(instance_->values().at(i, time).whole);
+        if (image != session.layer_images.end())
+            frame.parameter_image_pixels.push_back(uint64_t(image->second->world().width) *
+                                                   uint64_t(image->second->world().height));
+    }
+    frame.mesh.subdivisions = whole("Subdivisions", 100 << 16) / 65536;
+    frame.mesh.adaptive = whole("Adaptive", 0) != 0;
+    frame.mesh.max_iterations = whole("Max Iterations", 6);
+    frame.mesh.alpha_clip = whole("Enable Polygonal Alpha Clip", 0) != 0;
+    // The effect with a "Thickness" extrudes its surface.
+    frame.mesh.extruded = value("Thickness").has_value();
+    frame.rasteriser_threads = rasteriser_threads();
+    const uint64_t need = frame_memory_bytes(frame);
     const uint64_t have = memory_the_machine_has();
     if (need <= have) return;
     std::string what = layer_path_ + ": " + std::to_string(source.width) + " x " + std::to_string(source.height) +
                        " pixels";
-    if (images > 0) what += " and the layers' images";
+    if (!frame.parameter_image_pixels.empty()) what += " and the layers' images";
     const std::string aa =
         antialiasing ? choice_name(params.at(find_param(params, "Antialiasing")), choice) : std::string("None");
     throw SimhostError(what + " need about " + megabytes(need) + " MB to render into an output of " +

@@ -10,6 +10,10 @@ GlEngineError gl_call_error(const std::string& source, int line, const std::stri
     return GlEngineError(text, std::move(place), opengl_failure_text(error_text));
 }
 
+GlOutOfMemoryError::GlOutOfMemoryError(const std::string& source, int line, const std::string& what)
+    : GlEngineError(source + ": " + std::to_string(line) + " out of memory for " + what,
+                    source + ": " + std::to_string(line), "Out of memory. OpenGL could not allocate " + what + ".") {}
+
 std::string located_error_text(const char* source_file, int line, const std::string& message) {
     return "Gl error (" + std::string(source_file) + ":" + std::to_string(line) + "): " + message;
 }

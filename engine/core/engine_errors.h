@@ -56,6 +56,15 @@ public:
         : std::runtime_error(text), PlacedError(std::move(place), std::move(user_text)) {}
 };
 
+// The driver refused to allocate what the engine asked of it (GL_OUT_OF_MEMORY,
+// or storage it left empty): a frame that needs more memory than the process
+// may have. The user reads "Out of memory." and what could not be made; the
+// place stays in the debugger output.
+class GlOutOfMemoryError : public GlEngineError {
+public:
+    GlOutOfMemoryError(const std::string& source, int line, const std::string& what);
+};
+
 // A uniform name the program does not know; the name is the useful part when
 // a shader chunk was patched wrongly.
 class GlUnknownShaderParameter : public GlEngineError {

@@ -13,6 +13,12 @@ void check_gl_error(const char* source_file, int line) {
     if (code != GL_NO_ERROR) throw gl_call_error(source_file, line, gl_error_text(code));
 }
 
+void check_gl_allocation(const char* source_file, int line, const std::string& what) {
+    const GLenum code = glGetError();
+    if (code == GL_OUT_OF_MEMORY) throw GlOutOfMemoryError(source_file, line, what);
+    if (code != GL_NO_ERROR) throw gl_call_error(source_file, line, gl_error_text(code));
+}
+
 void report_gl_error(const char* source_file, int line) noexcept {
     try {
         const GLenum code = glGetError();

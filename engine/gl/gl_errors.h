@@ -12,6 +12,10 @@ namespace tavrel {
 // the user's "OpenGL failed: <error text>" (gl_call_error).
 void check_gl_error(const char* source_file, int line);
 
+// The same after a call that allocates `what` (a texture's or a buffer's
+// storage): GL_OUT_OF_MEMORY throws GlOutOfMemoryError naming it.
+void check_gl_allocation(const char* source_file, int line, const std::string& what);
+
 // The same reading and text, written to standard error without a line end.
 // For destructors and other places that must not throw.
 void report_gl_error(const char* source_file, int line) noexcept;
@@ -33,4 +37,5 @@ std::string framebuffer_status_text(GLenum status);
 }  // namespace tavrel
 
 #define TAVREL_CHECK_GL() ::tavrel::check_gl_error(__FILE__, __LINE__)
+#define TAVREL_CHECK_GL_ALLOCATION(what) ::tavrel::check_gl_allocation(__FILE__, __LINE__, (what))
 #define TAVREL_REPORT_GL() ::tavrel::report_gl_error(__FILE__, __LINE__)

@@ -31,7 +31,8 @@ CubeMapTextureObject::CubeMapTextureObject(const TextureDescription& description
         for (const CubeFaceOrigin& origin : origins) {
             glTexImage2D(origin.face, 0, internal_format, GLsizei(face_size_), GLsizei(face_size_), 0,
                          description.external_format, description.pixel_type, nullptr);
-            TAVREL_CHECK_GL();
+            TAVREL_CHECK_GL_ALLOCATION("a cube map of six " + std::to_string(face_size_) + " x " +
+                                       std::to_string(face_size_) + " faces");
         }
         // Without it, lookups near a face's edge clamp instead of blending
         // with the neighbouring face and show the seams.

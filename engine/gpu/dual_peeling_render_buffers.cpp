@@ -22,7 +22,7 @@ void allocate_rectangle(GLuint texture, GLenum internal_format, GLenum source_fo
     TAVREL_CHECK_GL();
     glTexImage2D(GL_TEXTURE_RECTANGLE_ARB, 0, static_cast<GLint>(internal_format), width, height, 0, source_format,
                  GL_FLOAT, nullptr);
-    TAVREL_CHECK_GL();
+    TAVREL_CHECK_GL_ALLOCATION("the " + std::to_string(width) + " x " + std::to_string(height) + " peeling buffers");
 }
 
 }  // namespace

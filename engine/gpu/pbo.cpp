@@ -35,7 +35,7 @@ PBO::PBO(const PBODescriptor& descriptor)
     glBindBuffer(target_, name_);
     glBufferData(target_, GLsizeiptr(size_), nullptr, usage_);
     try {
-        TAVREL_CHECK_GL();
+        TAVREL_CHECK_GL_ALLOCATION("a buffer of " + std::to_string((size_ + (1u << 20) - 1) >> 20) + " MB");
     } catch (...) {
         // No half-made buffer is left behind when the driver refuses the size.
         glBindBuffer(target_, 0);

@@ -43,6 +43,21 @@ bool driver_holds_multisample(GLsizei width, GLsizei height, GLsizei samples, GL
     return held != 0;
 }
 
+// Storage for the bound render buffer, `what` of a multisampled target. A
+// driver short of memory for it (Mesa's software renderer) leaves it empty
+// without an error, and the framebuffer then reads as an incomplete
+// attachment: an empty buffer of a size asked for is reported as memory.
+void allocate_render_buffer(GLsizei samples, GLenum internal_format, GLsizei width, GLsizei height, const char* what) {
+    glRenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, samples, internal_format, width, height);
+    const std::string buffer = "the " + std::to_string(width) + " x " + std::to_string(height) + " " + what +
+                               " buffer of " + std::to_string(samples) + " samples a pixel";
+    TAVREL_CHECK_GL_ALLOCATION(buffer);
+    GLint held = 0;
+    glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_WIDTH_EXT, &held);
+    TAVREL_CHECK_GL();
+    if (held == 0 && width > 0 && height > 0) throw GlOutOfMemoryError(__FILE__, __LINE__, buffer);
+}
+
 }  // namespace
 
 bool driver_holds(const RenderBufferDescriptor& descriptor) {
@@ -76,16 +91,14 @@ RenderBuffer::RenderBuffer(const RenderBufferDescriptor& descriptor) : descripto
         depth_buffer_ = gl_gen_render_buffer();
         glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth_buffer_);
         TAVREL_CHECK_GL();
-        glRenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, samples, GL_DEPTH_COMPONENT32F, width, height);
-        TAVREL_CHECK_GL();
+        allocate_render_buffer(samples, GL_DEPTH_COMPONENT32F, width, height, "depth");
         glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depth_buffer_);
         TAVREL_CHECK_GL();
 
         colour_buffer_ = gl_gen_render_buffer();
         glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, colour_buffer_);
         TAVREL_CHECK_GL();
-        glRenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, samples, colour_format, width, height);
-        TAVREL_CHECK_GL();
+        allocate_render_buffer(samples, colour_format, width, height, "colour");
         glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT,
                                      colour_buffer_);
         TAVREL_CHECK_GL();

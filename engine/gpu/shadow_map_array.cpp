@@ -24,7 +24,8 @@ ShadowMapArray::ShadowMapArray(std::uint32_t size, std::uint32_t layers) : size_
         glTexImage3D(GL_TEXTURE_2D_ARRAY_EXT, 0, GL_DEPTH_COMPONENT24, static_cast<GLsizei>(size),
                      static_cast<GLsizei>(size), static_cast<GLsizei>(layers), 0, GL_DEPTH_COMPONENT, GL_FLOAT,
                      nullptr);
-        TAVREL_CHECK_GL();
+        TAVREL_CHECK_GL_ALLOCATION("the shadow maps, " + std::to_string(layers) + " of " + std::to_string(size) +
+                                   " x " + std::to_string(size));
         glTexParameteri(GL_TEXTURE_2D_ARRAY_EXT, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         TAVREL_CHECK_GL();
         glTexParameteri(GL_TEXTURE_2D_ARRAY_EXT, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -145,7 +145,8 @@ TextureObject::TextureObject(const TextureDescription& description)
         glTexImage2D(description.target, 0, internal_format, GLsizei(description.width),
                      GLsizei(description.height), 0, description.external_format,
                      description.pixel_type, nullptr);
-        TAVREL_CHECK_GL();
+        TAVREL_CHECK_GL_ALLOCATION("a " + std::to_string(description.width) + " x " +
+                                   std::to_string(description.height) + " texture");
         apply_texture_filter(description.target, description.filter);
         apply_wrap_mode(description.target, description.wrap_mode);
     });

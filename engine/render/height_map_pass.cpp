@@ -81,7 +81,8 @@ void FloatPassTarget::make(std::int32_t width, std::int32_t height, const char* 
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         // Float, so that what a pass writes is kept exactly.
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F_ARB, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
-        check_gl_error(source, __LINE__);
+        check_gl_allocation(source, __LINE__,
+                            "a " + std::to_string(width) + " x " + std::to_string(height) + " float target");
         FramebufferScope scope(source);
         framebuffer_ = gl_gen_framebuffer();
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);

@@ -27,11 +27,11 @@ TEST(HostileInput, TooLargeForTheAddressSpaceIsRefusedFromItsHeader) {
         // The header passes, the frame at its depth and anti-aliasing does
         // not: refused before the image is decoded.
         {{"--input", black},
-         black + ": 8192 x 8192 pixels need about 5668 MB to render into an output of 8192 x 8192 at 8 bits and "
+         black + ": 8192 x 8192 pixels need about 5669 MB to render into an output of 8192 x 8192 at 8 bits and "
                  "\"Antialiasing\" Medium, more than the 2048 MB this process may have\n",
          2048},
         {{"--input", black, "--set", "Antialiasing=None", "--bpc", "16"},
-         black + ": 8192 x 8192 pixels need about 5476 MB to render into an output of 8192 x 8192 at 16 bits and "
+         black + ": 8192 x 8192 pixels need about 5477 MB to render into an output of 8192 x 8192 at 16 bits and "
                  "\"Antialiasing\" None, more than the 2048 MB this process may have\n",
          2048},
         {{"--scene", black_layer},

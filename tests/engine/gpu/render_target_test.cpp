@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/command_hand_off.h"
 #include "engine/gpu/accumulation_buffer.h"
 #include "engine/gpu/dual_peeling_render_buffers.h"
 #include "engine/core/engine_errors.h"
@@ -187,6 +188,34 @@ TEST(RenderTargets, IncompleteFramebufferGivesItsStatusText) {
         EXPECT_EQ(tavrel::live_gl_objects(), before) << tavrel::live_gl_objects_text();
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     });
+}
+
+// Storage past what the driver holds (Mesa's software renderer refuses any
+// image beyond about 1.5 GiB, whatever the machine has) stands for a frame
+// out of memory: the refusal crosses the hand-off in words, leaving nothing.
+// The render buffer is left empty without an error, which read as an
+// incomplete attachment.
+TEST(RenderTargets, AllocationsTheDriverRefusesReadAsMemory) {
+    const tavrel::RenderTargetDescriptor target{{GL_TEXTURE_2D, 2, 2, 16384, 16384, GL_RGBA, GL_FLOAT}};
+    const std::pair<tavrel::RenderThread::Command, std::string> cases[] = {
+        {[&target](tavrel::GlEngine&) { tavrel::RenderTarget{target}; }, "a 16384 x 16384 texture"},
+        {[](tavrel::GlEngine&) { tavrel::RenderBuffer({16384, 16384, 4, 0}); },
+         "the 16384 x 16384 depth buffer of 4 samples a pixel"},
+    };
+    for (const auto& [make, what] : cases) {
+        std::int64_t before = 0;
+        run_on_engine([&before](tavrel::GlEngine&) { before = tavrel::live_gl_objects(); });
+        try {
+            tavrel_test::shared_render_thread().execute(make);
+            ADD_FAILURE() << "no exception for " << what;
+        } catch (const tavrel::CommandError& e) {
+            EXPECT_EQ(e.user_text(), "Out of memory. OpenGL could not allocate " + what + ".");
+        }
+        run_on_engine([&before](tavrel::GlEngine&) {
+            EXPECT_EQ(tavrel::live_gl_objects(), before) << tavrel::live_gl_objects_text();
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        });
+    }
 }
 
 TEST(RenderTargets, ThreeAttachmentsAreAllDrawnInto) {
