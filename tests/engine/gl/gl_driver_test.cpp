@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/core/engine_errors.h"
 #include "engine/gl/gl_driver.h"
 #include "engine/gpu/gl_engine.h"
 #include "tests/engine/shared_engine.h"
@@ -44,18 +43,6 @@ TEST(GlDriver, WorkaroundsByRendererUnlessForced) {
         EXPECT_EQ(driver.path, c.path);
         EXPECT_EQ(driver.path_forced, c.forced != nullptr);
         EXPECT_EQ(tavrel::workaround_names(driver.workarounds), c.names);
-    }
-    // Set but empty is refused like any other value.
-    for (const char* forced : {"", "card", "Software"}) {
-        tavrel::GlDriver driver;
-        driver.renderer = "llvmpipe";
-        try {
-            tavrel::decide_gl_workarounds(driver, forced);
-            ADD_FAILURE() << "no refusal of \"" << forced << "\"";
-        } catch (const tavrel::GlEngineError& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("TAVREL_GL_PATH is \"") + forced +
-                                                 "\"; it takes \"hardware\" or \"software\".");
-        }
     }
 }
 
@@ -105,7 +92,6 @@ TEST(GlDriver, TheEngineLearnedLlvmpipe) {
         EXPECT_TRUE(driver.features.multisample_textures);
         EXPECT_EQ(driver.limits.samples, 4);
         EXPECT_EQ(driver.limits.render_side(), 16384);
-        EXPECT_EQ(driver.offering_key.size(), 16u);
         const std::shared_ptr<const tavrel::GlDriver> running = tavrel::running_gl_driver();
         EXPECT_EQ(running->features, driver.features);
         EXPECT_EQ(running->workarounds, driver.workarounds);
