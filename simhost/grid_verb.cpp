@@ -36,10 +36,7 @@ bool run_edits(Host& host, PF_Handle value, const std::vector<std::string>& edit
         arb.dispose(value);
         throw;
     }
-    const CallResult global = [&] {
-        const DisplayProbe display;
-        return host.call(PF_Cmd_GLOBAL_SETUP);
-    }();
+    const CallResult global = global_setup_on_display(host);
     if (global.err != 0) {
         arb.dispose(value);
         require_success(global, "GLOBAL_SETUP");

@@ -159,10 +159,7 @@ RenderDriver::RenderDriver(const RenderSetup& setup) : host_(std::make_unique<Ho
         host_->load(setup.plugin);
         set_scene(setup);
         check_engine_start_memory();
-        const CallResult global = [&] {
-            const DisplayProbe display;
-            return host_->call(PF_Cmd_GLOBAL_SETUP);
-        }();
+        const CallResult global = global_setup_on_display(*host_);
         global_set_up_ = host_->in_data().global_data != nullptr;
         if (global.err != 0) require_success(global, "GLOBAL_SETUP");
         // An engine that could not start is the frame's to report.

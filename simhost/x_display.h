@@ -3,22 +3,16 @@
 // only that its engine failed.
 #pragma once
 
+#include "simhost/host.h"
+
 namespace simhost {
 
-// The host's own connection to the display DISPLAY names, held while the
-// effect's engine starts. Without one, says why on standard error, as
-// "simhost: ...": DISPLAY unset, or the display it names that cannot be
-// opened. Held until the engine has its own connection: an X server resets
-// when its last client goes, and a connection made during the reset fails.
-class DisplayProbe {
-public:
-    DisplayProbe();
-    ~DisplayProbe();
-    DisplayProbe(const DisplayProbe&) = delete;
-    DisplayProbe& operator=(const DisplayProbe&) = delete;
-
-private:
-    void* display_ = nullptr;  // Xlib's Display, kept out of this header
-};
+// The effect's global set-up, which starts its engine, with the host's own
+// connection to the display DISPLAY names held meanwhile. Without one, says
+// why on standard error first, as "simhost: ...": DISPLAY unset, or the
+// display it names that cannot be opened. The connection is held until the
+// engine has its own: an X server resets when its last client goes, and a
+// connection made during the reset fails.
+CallResult global_setup_on_display(Host& host);
 
 }  // namespace simhost
