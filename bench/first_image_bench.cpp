@@ -35,7 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 using tavrel_bench::guarded;
 
-const std::string kSimhost = std::string(TAVREL_BIN_DIR) + "/simhost";
 const std::string kPlugin = std::string(TAVREL_PLUGIN_DIR) + "/Tavrel_LattixPro.so";
 const std::string kScene = std::string(TAVREL_SCENE_DIR) + "/demo.json";
 
@@ -54,26 +53,12 @@ struct Child {
 Child run_child(const std::vector<std::string>& arguments, const fs::path& cache) {
     fs::create_directories(cache);
     const fs::path log = scratch() / "stderr.txt";
-    std::vector<std::string> text = {kSimhost};
-    text.insert(text.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : text) argv.push_back(a.data());
-    argv.push_back(nullptr);
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("MESA_SHADER_CACHE_DIR", cache.c_str(), 1);
-        unsetenv("MESA_SHADER_CACHE_DISABLE");
-        // The programs' compile and link progress, to count them.
-        setenv("TAVREL_DEBUG_OUTPUT", "1", 1);
-        const int null_out = open("/dev/null", O_WRONLY);
-        const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (null_out < 0 || err < 0) _exit(126);
-        dup2(null_out, 1);
-        dup2(err, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    // The programs' compile and link progress goes to the log, to count them.
+    const pid_t pid = tavrel_bench::start_simhost(arguments, log.string(),
+                                                  {{"MESA_SHADER_CACHE_DIR", cache.c_str()},
+                                                   {"MESA_SHADER_CACHE_DISABLE", nullptr},
+                                                   {"TAVREL_DEBUG_OUTPUT", "1"}});
     int status = 0;
     const bool waited = pid > 0 && waitpid(pid, &status, 0) == pid;
     Child child;
@@ -83,7 +68,7 @@ Child run_child(const std::vector<std::string>& arguments, const fs::path& cache
     for (std::string line; std::getline(in, line);)
         if (line == "Linking program...") ++child.programs_linked;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("simhost " + text[1] + " failed, status " + std::to_string(status));
+        throw std::runtime_error("simhost " + arguments.at(0) + " failed, status " + std::to_string(status));
     return child;
 }
 

@@ -35,7 +35,6 @@ namespace {
 
 using tavrel_bench::guarded;
 
-const std::string kSimhost = std::string(TAVREL_BIN_DIR) + "/simhost";
 const std::string kPlugin = std::string(TAVREL_PLUGIN_DIR) + "/Tavrel_LattixPro.so";
 
 struct Frame {
@@ -52,30 +51,21 @@ long render_peak_kb(const Frame& frame) {
     const int fd = mkstemps(output, 4);
     if (fd < 0) throw std::runtime_error("mkstemps failed");
     close(fd);
-    std::vector<std::string> text = {kSimhost, "render", kPlugin,
+    std::vector<std::string> text = {"render", kPlugin,
                                      "--size", std::to_string(frame.width) + "x" + std::to_string(frame.height),
                                      "--set", std::string("Antialiasing=") + frame.antialiasing,
                                      "--set", "Instances=" + std::to_string(frame.instances),
                                      "--output", output};
-    std::vector<char*> argv;
-    for (auto& a : text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null_out = open("/dev/null", O_WRONLY);
-        dup2(null_out, 1);
-        dup2(null_out, 2);
-        if (frame.path != nullptr) setenv("TAVREL_GL_PATH", frame.path, 1);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    std::vector<std::pair<const char*, const char*>> environment;
+    if (frame.path != nullptr) environment.emplace_back("TAVREL_GL_PATH", frame.path);
+    const pid_t pid = tavrel_bench::start_simhost(text, {}, environment);
     int status = 0;
     struct rusage usage {};
     const bool waited = pid > 0 && wait4(pid, &status, 0, &usage) == pid;
     std::remove(output);
     if (!waited) throw std::runtime_error("fork or wait failed");
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("simhost render of " + text[4] + " failed");
+        throw std::runtime_error("simhost render of " + text[3] + " failed");
     return usage.ru_maxrss;
 }
 

@@ -37,7 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 using tavrel_bench::guarded;
 
-const std::string kSimhost = std::string(TAVREL_BIN_DIR) + "/simhost";
 const std::string kPlugin = std::string(TAVREL_PLUGIN_DIR) + "/Tavrel_LattixPro.so";
 constexpr int kWidth = 1920, kHeight = 1080;
 
@@ -94,26 +93,14 @@ Written render_into_pipe(int bpc) {
     const fs::path log = scratch() / "stderr.txt";
     fs::remove(fifo);
     if (mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("cannot make a pipe");
-    std::vector<std::string> text = {kSimhost, "render", kPlugin, "--input", input.string(),
-                                     "--output", fifo.string(), "--bpc", std::to_string(bpc)};
-    std::vector<char*> argv;
-    for (std::string& a : text) argv.push_back(a.data());
-    argv.push_back(nullptr);
     // Opened before the child runs, without waiting for a writer, so that a
     // child that fails before its output is seen to exit.
     const int in = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) throw std::runtime_error("cannot open the pipe");
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null_out = open("/dev/null", O_WRONLY);
-        const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (null_out < 0 || err < 0) _exit(126);
-        dup2(null_out, 1);
-        dup2(err, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    const pid_t pid = tavrel_bench::start_simhost(
+        {"render", kPlugin, "--input", input.string(), "--output", fifo.string(), "--bpc", std::to_string(bpc)},
+        log.string());
     Written w;
     int status = 0;
     bool exited = pid < 0;
